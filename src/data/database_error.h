@@ -1,0 +1,17 @@
+// Errors of the database access. Messages carry SQLite's own text unchanged
+// where SQLite gave one; no message carries an object name in front of it.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+class EDatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A pending change of a record set could not be written back.
+class EUpdateError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};

@@ -1,0 +1,22 @@
+#include "data/params.h"
+
+#include "data/ascii_case.h"
+#include "data/database_error.h"
+
+void TParams::Rebuild(const std::vector<std::string>& names) {
+  items_.clear();
+  items_.reserve(names.size());
+  for (const std::string& name : names) items_.emplace_back(name);
+}
+
+TParam* TParams::FindParam(std::string_view name) {
+  for (TParam& param : items_) {
+    if (SameNameIgnoringAsciiCase(param.Name(), name)) return &param;
+  }
+  return nullptr;
+}
+
+TParam& TParams::ParamByName(std::string_view name) {
+  if (TParam* param = FindParam(name)) return *param;
+  throw EDatabaseError("Parameter \"" + std::string(name) + "\" not found");
+}

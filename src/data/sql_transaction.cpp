@@ -1,0 +1,92 @@
+#include "data/sql_transaction.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "data/database_error.h"
+#include "data/sql_query.h"
+#include "data/sqlite3_connection.h"
+
+TSQLTransaction::~TSQLTransaction() {
+  try {
+    Rollback();
+  } catch (const EDatabaseError&) {
+    // The connection's close discards whatever is left uncommitted.
+  }
+  for (TSQLQuery* dataSet : std::vector(dataSets_)) dataSet->SetTransaction(nullptr);
+  SetDatabase(nullptr);
+}
+
+void TSQLTransaction::SetDatabase(TSQLite3Connection* database) {
+  if (database == database_) return;
+  if (database_ != nullptr) database_->DetachTransaction(this);
+  database_ = database;
+  if (database_ != nullptr) database_->AttachTransaction(this);
+}
+
+bool TSQLTransaction::Active() const {
+  return active_ && database_ != nullptr && database_->Connected() &&
+         sqlite3_get_autocommit(database_->Handle()) == 0;
+}
+
+void TSQLTransaction::SetActive(bool active) {
+  if (active == Active()) return;
+  if (active) {
+    StartTransaction();
+  } else {
+    EndTransaction();
+  }
+}
+
+void TSQLTransaction::StartTransaction() {
+  if (Active()) return;
+  if (database_ == nullptr) throw EDatabaseError("Database not assigned!");
+  database_->Open();
+  Send("BEGIN");
+  active_ = true;
+}
+
+void TSQLTransaction::CommitRetaining() {
+  if (!Active()) return;
+  Send("COMMIT");
+  Send("BEGIN");
+}
+
+void TSQLTransaction::Commit() {
+  if (!Active()) return;
+  CloseDataSets();
+  Send("COMMIT");
+  active_ = false;
+}
+
+void TSQLTransaction::Rollback() {
+  if (!Active()) {
+    active_ = false;
+    return;
+  }
+  CloseDataSets();
+  Send("ROLLBACK");
+  active_ = false;
+}
+
+void TSQLTransaction::CloseDataSets() {
+  // Indexes into the live list: closing a record set releases its write-back
+  // statements, which leave the list behind it.
+  for (size_t i = 0; i < dataSets_.size(); ++i) dataSets_[i]->Close();
+}
+
+void TSQLTransaction::Send(const char* sql) {
+  try {
+    database_->ExecuteDirect(sql);
+  } catch (const EDatabaseError&) {
+    active_ = sqlite3_get_autocommit(database_->Handle()) == 0;
+    throw;
+  }
+  active_ = sqlite3_get_autocommit(database_->Handle()) == 0;
+}
+
+void TSQLTransaction::AttachDataSet(TSQLQuery* dataSet) { dataSets_.push_back(dataSet); }
+void TSQLTransaction::DetachDataSet(TSQLQuery* dataSet) {
+  dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
+}

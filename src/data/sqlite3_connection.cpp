@@ -1,0 +1,88 @@
+#include "data/sqlite3_connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "data/database_error.h"
+#include "data/sql_query.h"
+#include "data/sql_transaction.h"
+
+namespace {
+template <class T>
+void Remove(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+}  // namespace
+
+TSQLite3Connection::~TSQLite3Connection() {
+  try {
+    Close();
+  } catch (const EDatabaseError&) {
+    sqlite3_close_v2(handle_);  // finishes the close once the last statement goes
+    handle_ = nullptr;
+  }
+  for (TSQLQuery* dataSet : std::vector(dataSets_)) dataSet->SetDatabase(nullptr);
+  for (TSQLTransaction* transaction : std::vector(transactions_)) transaction->SetDatabase(nullptr);
+}
+
+void TSQLite3Connection::SetTransaction(TSQLTransaction* transaction) {
+  transaction_ = transaction;
+  if (transaction != nullptr && transaction->Database() == nullptr) transaction->SetDatabase(this);
+}
+
+void TSQLite3Connection::SetConnected(bool connected) {
+  if (connected == Connected()) return;
+  if (connected) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
+void TSQLite3Connection::Open() {
+  if (Connected()) return;
+  if (DatabaseName.empty())
+    throw EDatabaseError("Database connect string (DatabaseName) not filled in!");
+  sqlite3* handle = nullptr;
+  if (sqlite3_open(DatabaseName.c_str(), &handle) != SQLITE_OK) {
+    const std::string message = handle != nullptr ? sqlite3_errmsg(handle) : "out of memory";
+    sqlite3_close(handle);
+    throw EDatabaseError(message);
+  }
+  handle_ = handle;
+}
+
+void TSQLite3Connection::Close() {
+  if (!Connected()) return;
+  // Indexes into the live list: closing a record set releases its write-back
+  // statements, which leave the list.
+  for (size_t i = dataSets_.size(); i-- > 0;) {
+    if (i < dataSets_.size()) dataSets_[i]->Close();
+  }
+  for (size_t i = transactions_.size(); i-- > 0;) transactions_[i]->EndTransaction();
+  // Statement objects keep their prepared statements past Close; the handle
+  // can only close once every statement on it is finalized.
+  for (TSQLQuery* dataSet : dataSets_) dataSet->UnPrepare();
+  if (sqlite3_close(handle_) != SQLITE_OK) throw EDatabaseError(sqlite3_errmsg(handle_));
+  handle_ = nullptr;
+}
+
+void TSQLite3Connection::ExecuteDirect(const char* sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    throw EDatabaseError(message);
+  }
+}
+
+void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) { dataSets_.push_back(dataSet); }
+void TSQLite3Connection::DetachDataSet(TSQLQuery* dataSet) { Remove(dataSets_, dataSet); }
+void TSQLite3Connection::AttachTransaction(TSQLTransaction* transaction) {
+  transactions_.push_back(transaction);
+}
+void TSQLite3Connection::DetachTransaction(TSQLTransaction* transaction) {
+  Remove(transactions_, transaction);
+  if (transaction_ == transaction) transaction_ = nullptr;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct sqlite3;
+class TSQLQuery;
+class TSQLTransaction;
+
+// The connection to one SQLite database file.
+//
+// Invariant: Handle() is non-null exactly while Connected(). The connection
+// keeps the record sets and transactions attached to it, in attaching order;
+// closing closes the record sets (last attached first), ends the transactions
+// (last attached first, a rollback when active) and then closes the handle.
+class TSQLite3Connection {
+ public:
+  TSQLite3Connection() = default;
+  // Closes the connection (errors are dropped: nothing uncommitted survives
+  // the handle's close anyway) and detaches what is still attached.
+  ~TSQLite3Connection();
+  TSQLite3Connection(const TSQLite3Connection&) = delete;
+  TSQLite3Connection& operator=(const TSQLite3Connection&) = delete;
+
+  // Path of the database file; opened read-write and created when missing.
+  std::string DatabaseName;
+
+  // The default transaction; setting it attaches it to this connection.
+  void SetTransaction(TSQLTransaction* transaction);
+  TSQLTransaction* Transaction() const { return transaction_; }
+
+  bool Connected() const { return handle_ != nullptr; }
+  // Connects or disconnects; setting the current value does nothing.
+  void SetConnected(bool connected);
+  // Connects: fails on an empty DatabaseName or with SQLite's message.
+  void Open();
+  // Disconnects; nothing when not connected. Fails with SQLite's message when
+  // the handle cannot be closed, and stays connected then.
+  void Close();
+
+  sqlite3* Handle() const { return handle_; }
+
+  // Runs `sql` with sqlite3_exec; fails with the error text it hands back.
+  void ExecuteDirect(const char* sql);
+
+  // The lists closing walks; maintained by TSQLQuery and TSQLTransaction.
+  void AttachDataSet(TSQLQuery* dataSet);
+  void DetachDataSet(TSQLQuery* dataSet);
+  void AttachTransaction(TSQLTransaction* transaction);
+  void DetachTransaction(TSQLTransaction* transaction);
+
+ private:
+  sqlite3* handle_ = nullptr;
+  TSQLTransaction* transaction_ = nullptr;
+  std::vector<TSQLQuery*> dataSets_;
+  std::vector<TSQLTransaction*> transactions_;
+};
