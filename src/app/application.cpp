@@ -1,0 +1,74 @@
+#include "app/application.h"
+
+#include <QIcon>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/error_dialog.h"
+#include "app/exit_codes.h"
+#include "controls/form.h"
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setQuitOnLastWindowClosed(false);  // closing the main window terminates instead
+  SetApplicationLink(this);
+}
+
+TApplication::~TApplication() {
+  ExitSequence();
+  SetApplicationLink(nullptr);
+}
+
+void TApplication::Initialize() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QString(":/icons/%1/ellipsoid-editor.png").arg(size), QSize(size, size));
+  setWindowIcon(icon);
+  initialized_ = true;
+}
+
+void TApplication::AddForm(TForm* form) { forms_.push_back(form); }
+
+QWidget* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+
+void TApplication::Run() {
+  if (QWidget* main = MainForm()) main->show();
+  if (!terminated_) exec();
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  quit();
+}
+
+int TApplication::ExitSequence() {
+  terminated_ = true;  // errors from here on are dropped
+  while (!forms_.empty()) {
+    TForm* form = forms_.back();
+    forms_.pop_back();
+    form->DoDestroy();
+    delete form;
+  }
+  return kExitNormal;
+}
+
+void TApplication::Halt(int code) {
+  ExitSequence();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+void TApplication::HandleException(const std::exception& error) {
+  if (!initialized_ || terminated_) return;
+  if (showingError_) Halt(kExitNormal);
+  showingError_ = true;
+  const bool ignore = ShowApplicationError(applicationName(), QString::fromUtf8(error.what()));
+  showingError_ = false;
+  if (!ignore) Halt(kExitNormal);
+}
+
+int TApplication::HandleEntryError(const std::exception& error) {
+  showingError_ = true;
+  const bool ok = ShowApplicationError(applicationName(), QString::fromUtf8(error.what()));
+  ExitSequence();
+  return ok ? kExitUnhandledError : kExitNormal;
+}

@@ -1,0 +1,79 @@
+#include "controls/db_combo_box.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "controls/application_link.h"
+#include "controls/field_text.h"
+#include "data/field.h"
+
+TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { UserEdited(); });
+}
+
+void TDBComboBox::setMaxLength(int length) {
+  maxLength_ = length;
+  lineEdit()->setMaxLength(length > 0 ? length : 32767);
+}
+
+void TDBComboBox::setColor(const QString& color) {
+  color_ = color;
+  QPalette colors = palette();
+  const QPalette::ColorRole source = color == "clBtnFace" ? QPalette::Button : QPalette::Base;
+  colors.setColor(QPalette::Base, QApplication::palette().color(source));
+  setPalette(colors);
+}
+
+void TDBComboBox::SetText(const QString& text) {
+  if (text != currentText()) lineEdit()->setText(text);
+}
+
+void TDBComboBox::DataChange() {
+  if (view()->isVisible()) return;  // the text holds while the list is open
+  const TField* field = link_.Active() ? link_.Field() : nullptr;
+  lineEdit()->setText(field != nullptr ? QString::fromStdString(FieldDisplayText(*field))
+                                       : QString());
+  modified_ = false;
+}
+
+void TDBComboBox::UpdateData() {
+  if (!modified_ || link_.Field() == nullptr || !link_.Editing()) return;
+  SetFieldText(*link_.Field(), currentText().toStdString());
+  modified_ = false;
+}
+
+void TDBComboBox::UserEdited() {
+  if (!link_.Active()) return;  // free text, written nowhere
+  bool editing = false;
+  RunGuarded([&] { editing = link_.Edit(); });
+  if (editing) {
+    modified_ = true;
+  } else {
+    DataChange();
+  }
+}
+
+void TDBComboBox::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  const bool closesList = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                          key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (autoDropDown_ && !closesList && !view()->isVisible()) showPopup();
+  QComboBox::keyPressEvent(event);
+}
+
+void TDBComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  RunGuarded([this] { UpdateData(); });
+}
+
+void TDBComboBox::focusOutEvent(QFocusEvent* event) {
+  QComboBox::focusOutEvent(event);
+  if (window()->isActiveWindow() && event->reason() != Qt::ActiveWindowFocusReason)
+    RunGuarded([this] { UpdateData(); });
+}

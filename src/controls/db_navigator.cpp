@@ -1,0 +1,135 @@
+#include "controls/db_navigator.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <QStringList>
+#include <QToolButton>
+
+#include "controls/application_link.h"
+#include "data/sql_query.h"
+
+namespace {
+
+constexpr const char* kKindNames[kNavButtonCount] = {
+    "nbFirst", "nbPrior", "nbNext", "nbLast",   "nbInsert",
+    "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
+constexpr const char* kHints[kNavButtonCount] = {"First", "Prior", "Next",   "Last",   "Insert",
+                                                 "Delete", "Edit", "Post", "Cancel", "Refresh"};
+
+// A 16 x 16 arrow: a filled triangle pointing left or right.
+QIcon ArrowIcon(bool pointsLeft) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0x20, 0x20, 0x20));
+  const QPolygon left({QPoint(4, 8), QPoint(11, 2), QPoint(11, 14)});
+  const QPolygon right({QPoint(12, 8), QPoint(5, 2), QPoint(5, 14)});
+  painter.drawPolygon(pointsLeft ? left : right);
+  return QIcon(pixmap);
+}
+
+}  // namespace
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QFrame(parent) {
+  setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  setLineWidth(2);
+  setFocusPolicy(Qt::NoFocus);
+  for (int kind = 0; kind < kNavButtonCount; ++kind) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(kKindNames[kind]);
+    button->setToolTip(kHints[kind]);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(false);
+    button->setIconSize(QSize(16, 16));
+    button->setEnabled(false);
+    button->setVisible(false);
+    connect(button, &QToolButton::clicked, this, [this, kind] {
+      RunGuarded([this, kind] { BtnClick(static_cast<TDBNavButtonType>(kind)); });
+    });
+    buttons_[kind] = button;
+  }
+  buttons_[nbPrior]->setIcon(ArrowIcon(true));
+  buttons_[nbNext]->setIcon(ArrowIcon(false));
+  setVisibleButtons("nbPrior,nbNext");
+}
+
+QString TDBNavigator::VisibleButtons() const {
+  QStringList kinds;
+  for (int kind = 0; kind < kNavButtonCount; ++kind) {
+    if (!buttons_[kind]->isHidden()) kinds << kKindNames[kind];
+  }
+  return kinds.join(',');
+}
+
+void TDBNavigator::setVisibleButtons(const QString& kinds) {
+  const QStringList names = kinds.split(',', Qt::SkipEmptyParts);
+  for (int kind = 0; kind < kNavButtonCount; ++kind)
+    buttons_[kind]->setHidden(!names.contains(kKindNames[kind]));
+  LayoutButtons();
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  LayoutButtons();
+}
+
+void TDBNavigator::LayoutButtons() {
+  std::vector<QToolButton*> shown;
+  for (QToolButton* button : buttons_) {
+    if (!button->isHidden()) shown.push_back(button);
+  }
+  if (shown.empty()) return;
+  const QRect area = contentsRect();
+  const int count = static_cast<int>(shown.size());
+  for (int i = 0; i < count; ++i) {
+    const int left = area.left() + area.width() * i / count;
+    const int right = area.left() + area.width() * (i + 1) / count;
+    shown[i]->setGeometry(left, area.top(), right - left, area.height());
+  }
+}
+
+void TDBNavigator::BtnClick(TDBNavButtonType kind) {
+  if (!Active()) return;
+  TSQLQuery& dataSet = *DataSet();
+  switch (kind) {
+    case nbFirst: dataSet.First(); break;
+    case nbPrior: dataSet.Prior(); break;
+    case nbNext: dataSet.Next(); break;
+    case nbLast: dataSet.Last(); break;
+    case nbInsert: dataSet.Insert(); break;
+    case nbDelete: dataSet.Delete(); break;
+    case nbEdit: dataSet.Edit(); break;
+    case nbPost: dataSet.Post(); break;
+    case nbCancel: dataSet.Cancel(); break;
+    case nbRefresh:
+      dataSet.CheckBrowseMode();
+      dataSet.Close();
+      dataSet.Open();
+      break;
+  }
+}
+
+void TDBNavigator::DataEvent(TDataEvent event, TField*) {
+  if (event != TDataEvent::UpdateRecord) UpdateButtons();
+}
+
+void TDBNavigator::UpdateButtons() {
+  const bool active = Active();
+  const TSQLQuery* dataSet = active ? DataSet() : nullptr;
+  const bool bof = active && dataSet->Bof();
+  const bool eof = active && dataSet->Eof();
+  const bool editing = active && (dataSet->State() == TDataSetState::dsEdit ||
+                                  dataSet->State() == TDataSetState::dsInsert);
+  buttons_[nbFirst]->setEnabled(active && !bof);
+  buttons_[nbPrior]->setEnabled(active && !bof);
+  buttons_[nbNext]->setEnabled(active && !eof);
+  buttons_[nbLast]->setEnabled(active && !eof);
+  buttons_[nbInsert]->setEnabled(active && dataSet->CanModify());
+  buttons_[nbDelete]->setEnabled(active && dataSet->CanModify() && !dataSet->IsEmpty());
+  buttons_[nbEdit]->setEnabled(active && dataSet->CanModify() && !editing);
+  buttons_[nbPost]->setEnabled(editing);
+  buttons_[nbCancel]->setEnabled(editing);
+  buttons_[nbRefresh]->setEnabled(active);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFrame>
+#include <array>
+
+#include "data/data_source.h"
+
+class QToolButton;
+
+enum TDBNavButtonType {
+  nbFirst,
+  nbPrior,
+  nbNext,
+  nbLast,
+  nbInsert,
+  nbDelete,
+  nbEdit,
+  nbPost,
+  nbCancel,
+  nbRefresh,
+};
+inline constexpr int kNavButtonCount = nbRefresh + 1;
+
+// A panel of record buttons for a data source's record set. It holds a button
+// of every kind; those not in VisibleButtons are hidden but BtnClick still
+// performs their actions. The visible buttons share the client area in one
+// row, in kind order. They take no keyboard focus.
+//
+// Prior and Next follow the record set: enabled while it is open unless Bof
+// (Prior) or Eof (Next) is set; both are disabled without an open record set.
+class TDBNavigator : public QFrame, private TDataLink {
+  Q_OBJECT
+  // Comma-separated kinds, e.g. "nbPrior,nbNext".
+  Q_PROPERTY(QString VisibleButtons READ VisibleButtons WRITE setVisibleButtons)
+
+ public:
+  explicit TDBNavigator(QWidget* parent = nullptr);
+
+  void SetDataSource(TDataSource* source) { TDataLink::SetDataSource(source); }
+  TDataSource* DataSource() const { return TDataLink::DataSource(); }
+
+  QString VisibleButtons() const;
+  void setVisibleButtons(const QString& kinds);
+
+  // Performs the button's action when linked to an open record set; nothing
+  // otherwise.
+  void BtnClick(TDBNavButtonType kind);
+  QToolButton* Button(TDBNavButtonType kind) const { return buttons_[kind]; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void DataEvent(TDataEvent event, TField* field) override;
+  void UpdateButtons();
+  void LayoutButtons();
+
+  std::array<QToolButton*, kNavButtonCount> buttons_{};
+};

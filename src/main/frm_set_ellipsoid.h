@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "controls/form.h"
+#include "rules/ellipsoid_rules.h"
+#include "ui_frm_set_ellipsoid.h"
+
+class TDataSource;
+class TSQLQuery;
+class TSQLTransaction;
+class TSQLite3Connection;
+
+// The ellipsoid window: one row of ELLIPSOIDS at a time in four bound
+// controls, a navigator over the browse record set, and the commands New,
+// Apply, Delete, OK and Cancel.
+//
+// One transaction is open from creation to close; every write is committed at
+// once with CommitRetaining, and closing rolls back whatever is uncommitted.
+// The commands write through short-lived statement objects of their own; the
+// browse record set shows what it loaded until Delete reloads it.
+class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
+  Q_OBJECT
+
+ public:
+  explicit TfrmSetEllipsoid(QWidget* parent = nullptr);
+  ~TfrmSetEllipsoid() override;
+
+  // Handlers, bound by name from the layout.
+  void FormCreate();
+  void FormClose(TCloseAction& action);
+  void FormDestroy();
+  void cmdOKClick();
+  void cmdCancelClick();
+  void cmdNewClick();
+  void cmdApplyClick();
+  void cmdDeleteClick();
+
+  // Read access for inspection.
+  TSQLite3Connection* Connection() const { return FDBCon; }
+  TSQLTransaction* Transaction() const { return FTrans; }
+  TSQLQuery* BrowseRecordSet() const { return FSQL; }
+  TDataSource* DataSource() const { return FDataSource; }
+  const std::string& DatabaseFile() const { return FDatabaseFile; }
+  bool NewRecordState() const { return FNewRecordState; }
+
+ private:
+  // Shows the warning of a refused entry, then moves the focus to its box.
+  void WarnRefused(TEllipsoidCheck refusal);
+
+  TSQLite3Connection* FDBCon = nullptr;
+  TSQLTransaction* FTrans = nullptr;
+  TSQLQuery* FSQL = nullptr;
+  TDataSource* FDataSource = nullptr;
+  std::string FDatabaseFile;
+  bool FNewRecordState = false;
+};
+
+extern TfrmSetEllipsoid* frmSetEllipsoid;

@@ -1,0 +1,124 @@
+// The record commands New, Apply and Delete.
+#include <memory>
+
+#include "controls/message_dlg.h"
+#include "data/sql_query.h"
+#include "data/sql_transaction.h"
+#include "main/ellipsoid_sql.h"
+#include "main/frm_set_ellipsoid.h"
+#include "rules/ellipsoid_rules.h"
+#include "rules/str_to_float.h"
+#include "rules/trim.h"
+
+namespace {
+
+// A statement object on the window's connection and transaction, owned by one
+// command and released when the command ends, errors included.
+std::unique_ptr<TSQLQuery> NewStatement(TSQLite3Connection* connection,
+                                        TSQLTransaction* transaction) {
+  auto statement = std::make_unique<TSQLQuery>();
+  statement->SetDatabase(connection);
+  statement->SetTransaction(transaction);
+  return statement;
+}
+
+TNumberEntry ReadNumber(const QString& text) {
+  TNumberEntry entry;
+  entry.isNumber = TryStrToFloat(text.toStdString(), entry.value);
+  return entry;
+}
+
+// Runs the insert or update statement with the five values of an entry. The
+// numbers are rounded to doubles before anything runs.
+void WriteEllipsoid(TSQLQuery& statement, const char* sql, const std::string& name,
+                    const std::string& code, long double a, long double b, long double invF) {
+  const double boundA = ToStatementDouble(a);
+  const double boundB = ToStatementDouble(b);
+  const double boundInvF = ToStatementDouble(invF);
+  statement.Close();
+  statement.SQL.Clear();
+  statement.SQL.SetText(sql);
+  statement.ParamByName("NAME").SetAsString(name);
+  statement.ParamByName("CODE").SetAsString(code);
+  statement.ParamByName("A").SetAsFloat(boundA);
+  statement.ParamByName("B").SetAsFloat(boundB);
+  statement.ParamByName("INV_F").SetAsFloat(boundInvF);
+  statement.ExecSQL();
+}
+
+}  // namespace
+
+void TfrmSetEllipsoid::cmdNewClick() {
+  dbcboEllipsoidName->SetReadOnly(false);
+  dbtxtSemiMajorAxis->SetReadOnly(false);
+  dbtxtFlattening->SetReadOnly(false);
+  dbtxtEllipsoidCode->SetReadOnly(false);
+  dbcboEllipsoidName->SetText("");
+  dbtxtSemiMajorAxis->SetText("");
+  dbtxtFlattening->SetText("");
+  dbtxtEllipsoidCode->SetText("");
+  cmdApply->setEnabled(true);
+  cmdNew->setEnabled(false);
+  DBNavigator1->BtnClick(nbInsert);
+  FNewRecordState = true;
+}
+
+void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal) {
+  MessageDlg(kWarningCaption, QString::fromStdString(RefusalWarning(refusal)), mtConfirmation,
+             MsgDlgSet({mbOK}), 0);
+  if (refusal == TEllipsoidCheck::SemiMajorAxisRefused) {
+    dbtxtSemiMajorAxis->setFocus();
+  } else {
+    dbtxtFlattening->setFocus();
+  }
+}
+
+void TfrmSetEllipsoid::cmdApplyClick() {
+  const auto statement = NewStatement(FDBCon, FTrans);
+  const std::string name = Trim(dbcboEllipsoidName->Text().toStdString());
+  const std::string code = Trim(dbtxtEllipsoidCode->Text().toStdString());
+  if (name.empty() || code.empty()) return;
+  const TNumberEntry a = ReadNumber(dbtxtSemiMajorAxis->Text());
+  const TNumberEntry invF = ReadNumber(dbtxtFlattening->Text());
+
+  if (FNewRecordState) {
+    const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check);
+    const long double b = DeriveSemiMinorAxis(a.value, invF.value);
+    WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
+    cmdApply->setEnabled(false);
+    cmdNew->setEnabled(true);
+    FTrans->CommitRetaining();
+    FNewRecordState = false;
+  } else {
+    // An update has no bounds, but never writes a number that was not read.
+    const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check);
+    const long double b = DeriveSemiMinorAxis(a.value, invF.value);
+    WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
+    cmdApply->setEnabled(false);
+    FTrans->CommitRetaining();
+  }
+}
+
+void TfrmSetEllipsoid::cmdDeleteClick() {
+  const auto statement = NewStatement(FDBCon, FTrans);
+  const std::string code = dbtxtEllipsoidCode->Text().toStdString();
+  if (MessageDlg("คำเตือน", "ยืนยันว่าต้องการลบทรงรี", mtConfirmation,
+                 MsgDlgSet({mbOK, mbCancel}), 0) != mrOK)
+    return;
+  statement->Close();
+  statement->SQL.SetText(kDeleteEllipsoid);
+  statement->ParamByName("CODE").SetAsString(code);
+  statement->ExecSQL();
+  // The pending changes of the browse record set are dropped, not written:
+  // they hold rows Apply already wrote, stale B values and rows emptied by
+  // New, and the reload below discards them anyway.
+  FSQL->CancelUpdates();
+  FTrans->CommitRetaining();
+  FSQL->Close();
+  FSQL->SQL.Clear();
+  FSQL->SQL.SetText(kSelectEllipsoids);
+  FSQL->Open();
+  FTrans->CommitRetaining();
+}
