@@ -1,0 +1,187 @@
+// The connection and transaction: what SQLite receives when the database is
+// opened and closed, and the errors that come back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "data/database_error.h"
+#include "support/database_file.h"
+#include "support/sql_recorder.h"
+#include "support/temp_dir.h"
+#include "wired_database.h"
+
+namespace {
+
+using Trail = std::vector<std::string>;
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CreateSampleDatabase(path); }
+  TempDir dir;
+  std::string path = dir.File("datums.s3db");
+  SqlRecorder recorder;
+};
+
+Trail OpenTrail() {
+  Trail trail = {"OPEN",
+                 "BEGIN",
+                 "PRAGMA table_info(ELLIPSOIDS);",
+                 "ROW", "ROW", "ROW", "ROW", "ROW",
+                 "PRAGMA index_list(ELLIPSOIDS);",
+                 "ROW",
+                 "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
+                 "ROW",
+                 "SELECT * FROM ELLIPSOIDS"};
+  for (int i = 0; i < 10; ++i) trail.push_back("ROW");
+  return trail;
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EDatabaseError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+}  // namespace
+
+TEST_F(ConnectionTest, OpenSendsBeginThenKeyQueriesThenTheSelect) {
+  WiredDatabase db(path);
+  db.Open();
+  EXPECT_EQ(recorder.Trail(), OpenTrail());
+  EXPECT_EQ(db.query.FieldByName("CODE").AsString(), "1024");
+}
+
+TEST_F(ConnectionTest, CloseOnWindowCloseSendsOneRollbackThenClosesTheFile) {
+  WiredDatabase db(path);
+  db.Open();
+  recorder.Clear();
+  db.transaction.EndTransaction();
+  db.query.Close();
+  db.connection.Close();
+  EXPECT_EQ(recorder.Trail(), (Trail{"ROLLBACK", "CLOSE"}));
+  EXPECT_FALSE(db.query.Active());
+  recorder.Clear();
+  db.transaction.EndTransaction();
+  db.query.Close();
+  db.connection.Close();
+  EXPECT_TRUE(recorder.Trail().empty());
+}
+
+TEST_F(ConnectionTest, CloseOnOkLetsTheConnectionRollBackAndTheLastStepDoesNothing) {
+  WiredDatabase db(path);
+  db.Open();
+  recorder.Clear();
+  db.query.Close();
+  db.connection.Close();
+  EXPECT_EQ(recorder.Trail(), (Trail{"ROLLBACK", "CLOSE"}));
+  recorder.Clear();
+  db.transaction.EndTransaction();
+  EXPECT_FALSE(db.transaction.Active());
+  EXPECT_TRUE(recorder.Trail().empty());
+}
+
+TEST_F(ConnectionTest, CommitRetainingSendsCommitAndBeginAndLeavesTheRecordSetAlone) {
+  WiredDatabase db(path);
+  db.Open();
+  db.query.Next();
+  db.query.Edit();
+  db.query.FieldByName("NAME").SetAsString("changed");
+  db.query.Post();
+  db.query.Edit();
+  recorder.Clear();
+  db.transaction.CommitRetaining();
+  EXPECT_EQ(recorder.Trail(), (Trail{"COMMIT", "BEGIN"}));
+  EXPECT_TRUE(db.transaction.Active());
+  EXPECT_EQ(db.query.State(), TDataSetState::dsEdit);
+  EXPECT_EQ(db.query.RecNo(), 2);
+  EXPECT_EQ(db.query.PendingUpdates().size(), 1u);
+  db.query.Next();  // the select goes on fetching after the commit
+  EXPECT_EQ(db.query.RecNo(), 3);
+}
+
+TEST_F(ConnectionTest, UncommittedWritesAreRolledBackOnClose) {
+  WiredDatabase db(path);
+  db.Open();
+  TSQLQuery statement;
+  statement.SetDatabase(&db.connection);
+  statement.SetTransaction(&db.transaction);
+  statement.SQL.SetText("DELETE FROM ELLIPSOIDS");
+  statement.ExecSQL();
+  db.connection.Close();
+  EXPECT_EQ(QueryValue(path, "SELECT COUNT(*) FROM ELLIPSOIDS"), "49");
+}
+
+TEST_F(ConnectionTest, StatementsConnectAndBeginWhenNeeded) {
+  WiredDatabase db(path);
+  TSQLQuery statement;
+  statement.SetDatabase(&db.connection);
+  statement.SetTransaction(&db.transaction);
+  statement.SQL.SetText("DELETE FROM ELLIPSOIDS WHERE CODE = :CODE");
+  statement.ParamByName("CODE").SetAsString("7030");
+  statement.ExecSQL();
+  EXPECT_TRUE(db.connection.Connected());
+  EXPECT_TRUE(db.transaction.Active());
+  EXPECT_EQ(recorder.Trail(),
+            (Trail{"OPEN", "BEGIN", "DELETE FROM ELLIPSOIDS WHERE CODE = ?"}));
+}
+
+TEST(ConnectionErrors, MessagesOfTheFailures) {
+  TempDir dir;
+  SqlRecorder recorder;
+  {
+    WiredDatabase db("");
+    EXPECT_EQ(ErrorOf([&] { db.connection.SetConnected(true); }),
+              "Database connect string (DatabaseName) not filled in!");
+  }
+  {
+    WiredDatabase db(dir.File("missing/datums.s3db"));
+    EXPECT_EQ(ErrorOf([&] { db.Open(); }), "unable to open database file");
+    EXPECT_FALSE(db.connection.Connected());
+    recorder.Clear();
+    db.transaction.EndTransaction();
+    db.query.Close();
+    db.connection.Close();
+    EXPECT_TRUE(recorder.Trail().empty());
+  }
+  {
+    const std::string path = dir.File("new.s3db");
+    WiredDatabase db(path);
+    EXPECT_EQ(ErrorOf([&] { db.Open(); }), "no such table: ELLIPSOIDS");
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(db.transaction.Active());
+    EXPECT_FALSE(db.query.Active());
+    recorder.Clear();
+    db.transaction.EndTransaction();
+    db.query.Close();
+    db.connection.Close();
+    EXPECT_EQ(recorder.Trail(), (Trail{"ROLLBACK", "CLOSE"}));
+  }
+  {
+    WiredDatabase db(dir.File("statement.s3db"));
+    TSQLQuery statement;
+    statement.SetDatabase(&db.connection);
+    statement.SetTransaction(&db.transaction);
+    EXPECT_EQ(ErrorOf([&] { statement.ExecSQL(); }), "SQL statement not set");
+    statement.SQL.SetText("DELETE FROM T");
+    EXPECT_EQ(ErrorOf([&] { statement.Open(); }), "Cannot open a non-select statement");
+    EXPECT_EQ(ErrorOf([&] { statement.ParamByName("X"); }), "Parameter \"X\" not found");
+  }
+}
+
+TEST(ConnectionErrors, BadFilesAreReportedWithSqliteTextAndLeftUnchanged) {
+  TempDir dir;
+  const std::string notDatabase = dir.File("text.s3db");
+  std::ofstream(notDatabase) << "These are not the ellipsoids you are looking for.\n";
+  WiredDatabase db(notDatabase);
+  EXPECT_EQ(ErrorOf([&] { db.Open(); }), "file is not a database");
+  db.connection.Close();
+  std::ifstream in(notDatabase);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "These are not the ellipsoids you are looking for.");
+}

@@ -1,0 +1,88 @@
+#include "support/database_file.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/sql_recorder.h"
+
+namespace {
+
+struct Connection {
+  explicit Connection(const std::string& path) {
+    UntracedScope untraced;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK) << path;
+    sqlite3_busy_timeout(db, 2000);
+  }
+  ~Connection() { sqlite3_close_v2(db); }
+  sqlite3* db = nullptr;
+};
+
+}  // namespace
+
+void ExecSql(const std::string& path, const std::string& sql) {
+  Connection connection(path);
+  char* error = nullptr;
+  const int result = sqlite3_exec(connection.db, sql.c_str(), nullptr, nullptr, &error);
+  EXPECT_EQ(result, SQLITE_OK) << (error != nullptr ? error : "") << " in " << sql;
+  sqlite3_free(error);
+}
+
+std::vector<SqlRow> QuerySql(const std::string& path, const std::string& sql) {
+  Connection connection(path);
+  sqlite3_stmt* statement = nullptr;
+  std::vector<SqlRow> rows;
+  if (sqlite3_prepare_v2(connection.db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(connection.db) << " in " << sql;
+    return rows;
+  }
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    SqlRow row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      if (sqlite3_column_type(statement, i) == SQLITE_NULL) {
+        row.emplace_back(std::nullopt);
+      } else {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.emplace_back(std::string(text, sqlite3_column_bytes(statement, i)));
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+std::optional<std::string> QueryValue(const std::string& path, const std::string& sql) {
+  const auto rows = QuerySql(path, sql);
+  if (rows.empty() || rows[0].empty()) return std::nullopt;
+  return rows[0][0];
+}
+
+double QueryDouble(const std::string& path, const std::string& sql) {
+  Connection connection(path);
+  sqlite3_stmt* statement = nullptr;
+  double value = 0;
+  if (sqlite3_prepare_v2(connection.db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    value = sqlite3_column_double(statement, 0);
+  } else {
+    ADD_FAILURE() << "no value from " << sql;
+  }
+  sqlite3_finalize(statement);
+  return value;
+}
+
+std::string IntegrityCheck(const std::string& path) {
+  return QueryValue(path, "PRAGMA integrity_check").value_or("no answer");
+}
+
+std::string SampleDatabaseSql() {
+  std::ifstream in(ELLIPSOID_SAMPLE_SQL);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void CreateSampleDatabase(const std::string& path) { ExecSql(path, SampleDatabaseSql()); }

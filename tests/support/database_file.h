@@ -1,0 +1,24 @@
+// A database file for a test, and plain look-ups into it through a connection
+// of the test's own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using SqlRow = std::vector<std::optional<std::string>>;  // nullopt: NULL
+
+// Runs `sql` (several statements allowed) on the file; fails the test on error.
+void ExecSql(const std::string& path, const std::string& sql);
+// The rows of a query, values as text.
+std::vector<SqlRow> QuerySql(const std::string& path, const std::string& sql);
+// The single value of a query; nullopt for NULL or no row.
+std::optional<std::string> QueryValue(const std::string& path, const std::string& sql);
+double QueryDouble(const std::string& path, const std::string& sql);
+// "ok" for a sound file.
+std::string IntegrityCheck(const std::string& path);
+
+// Creates the sample database (the reference ellipsoids) at `path`.
+void CreateSampleDatabase(const std::string& path);
+// The SQL of the sample database.
+std::string SampleDatabaseSql();
