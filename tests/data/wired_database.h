@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data/data_source.h"
+#include "data/database_error.h"
 #include "data/sql_query.h"
 #include "data/sql_transaction.h"
 #include "data/sqlite3_connection.h"
