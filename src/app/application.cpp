@@ -19,6 +19,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
+  Q_INIT_RESOURCE(resources);  // compiled into a static library: registered by hand
   QIcon icon;
   for (int size : {16, 32, 48, 64, 128, 256})
     icon.addFile(QString(":/icons/%1/ellipsoid-editor.png").arg(size), QSize(size, size));

@@ -1,0 +1,58 @@
+#include "support/editor_session.h"
+
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "rules/format_settings.h"
+#include "support/database_file.h"
+
+namespace {
+int g_argc = 1;
+char g_name[] = "ellipsoid-editor";
+char* g_argv[] = {g_name, nullptr};
+}  // namespace
+
+EditorSession::EditorSession(const std::string& databaseDirectory) {
+  setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
+  setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
+  std::string directory = home_.File("data") + "/ellipsoid-editor";
+  if (!databaseDirectory.empty()) {
+    directory = databaseDirectory;
+    std::filesystem::create_directories(home_.File("config/ellipsoid-editor"));
+    std::ofstream(home_.File("config/ellipsoid-editor/ellipsoid-editor.conf"))
+        << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
+  } else {
+    std::filesystem::create_directories(directory);
+  }
+  databasePath_ = directory + "/datums.s3db";
+  SetFormatSettings({".", ","});
+  application_ = std::make_unique<TApplication>(g_argc, g_argv);
+}
+
+EditorSession::~EditorSession() {
+  application_->ExitSequence();
+  frmSetEllipsoid = nullptr;
+  application_.reset();
+}
+
+void EditorSession::CreateSampleDatabase() { ::CreateSampleDatabase(databasePath_); }
+
+TfrmSetEllipsoid* EditorSession::Start() {
+  application_->Initialize();
+  application_->CreateForm(frmSetEllipsoid);
+  frmSetEllipsoid->show();
+  frmSetEllipsoid->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(frmSetEllipsoid));
+  return frmSetEllipsoid;
+}
+
+void EditorSession::CloseBox() { frmSetEllipsoid->close(); }
+
+void FocusByTab(QWidget* widget) {
+  widget->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+}

@@ -1,0 +1,40 @@
+// The real editor in this process, on Qt's offscreen platform: a fresh
+// application object, the configuration and data directories in a temporary
+// directory, and the window created exactly as the program creates it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/application.h"
+#include "main/frm_set_ellipsoid.h"
+#include "support/temp_dir.h"
+
+class EditorSession {
+ public:
+  // Points the settings at a temporary home; the database directory is the
+  // default one there unless `databaseDirectory` is given.
+  explicit EditorSession(const std::string& databaseDirectory = "");
+  ~EditorSession();
+
+  // The database file the window will open.
+  const std::string& DatabasePath() const { return databasePath_; }
+  // Writes the sample database to DatabasePath().
+  void CreateSampleDatabase();
+
+  // Initialize, CreateForm, show and activate the window.
+  TfrmSetEllipsoid* Start();
+  TfrmSetEllipsoid* Form() const { return frmSetEllipsoid; }
+  TApplication& Application() { return *application_; }
+
+  // Closes the window with the close box, as the window manager would.
+  void CloseBox();
+
+ private:
+  TempDir home_;
+  std::string databasePath_;
+  std::unique_ptr<TApplication> application_;
+};
+
+// Gives `widget` the keyboard focus as a Tab would.
+void FocusByTab(QWidget* widget);
