@@ -48,7 +48,8 @@ DialogAnswers::Answer CloseBox() {
 DialogAnswers::Answer ClickButton(const QString& caption) {
   return [caption](QMessageBox* box) {
     for (QAbstractButton* button : box->buttons()) {
-      if (button->text() == caption) return QTest::mouseClick(button, Qt::LeftButton);
+      if (QString(button->text()).remove('&') == QString(caption).remove('&'))
+        return QTest::mouseClick(button, Qt::LeftButton);
     }
     ADD_FAILURE() << "no button " << caption.toStdString();
   };
