@@ -20,7 +20,8 @@ bool TFieldDataLink::Editing() const {
 }
 
 bool TFieldDataLink::Edit() {
-  if (CanModify()) DataSource()->Edit();
+  if (!CanModify()) return false;
+  DataSource()->Edit();
   return Editing();
 }
 

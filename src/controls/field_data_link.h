@@ -40,7 +40,8 @@ class TFieldDataLink : public TDataLink {
   bool CanModify() const;
   // The record set is in edit or insert state.
   bool Editing() const;
-  // Asks for edit state when the control can modify; returns Editing().
+  // Asks for edit state; true when the control can modify and the record set
+  // is in edit or insert state afterwards.
   bool Edit();
 
   void DataEvent(TDataEvent event, TField* field) override;
