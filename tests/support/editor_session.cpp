@@ -1,5 +1,6 @@
 #include "support/editor_session.h"
 
+#include <QSettings>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,6 +20,9 @@ char* g_argv[] = {g_name, nullptr};
 EditorSession::EditorSession(const std::string& databaseDirectory) {
   setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
   setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
+  // QSettings reads XDG_CONFIG_HOME once per process; each session has its own.
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                     QString::fromStdString(home_.File("config")));
   std::string directory = home_.File("data") + "/ellipsoid-editor";
   if (!databaseDirectory.empty()) {
     directory = databaseDirectory;
