@@ -20,15 +20,17 @@ char* g_argv[] = {g_name, nullptr};
 EditorSession::EditorSession(const std::string& databaseDirectory) {
   setenv("XDG_CONFIG_HOME", home_.File("config").c_str(), 1);
   setenv("XDG_DATA_HOME", home_.File("data").c_str(), 1);
-  // QSettings reads XDG_CONFIG_HOME once per process; each session has its own.
-  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                     QString::fromStdString(home_.File("config")));
   std::string directory = home_.File("data") + "/ellipsoid-editor";
   if (!databaseDirectory.empty()) {
     directory = databaseDirectory;
-    std::filesystem::create_directories(home_.File("config/ellipsoid-editor"));
-    std::ofstream(home_.File("config/ellipsoid-editor/ellipsoid-editor.conf"))
-        << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
+    // QSettings takes XDG_CONFIG_HOME once per process: ask it for the file.
+    const std::filesystem::path config =
+        QSettings(QSettings::IniFormat, QSettings::UserScope, "ellipsoid-editor",
+                  "ellipsoid-editor")
+            .fileName()
+            .toStdString();
+    std::filesystem::create_directories(config.parent_path());
+    std::ofstream(config) << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
   } else {
     std::filesystem::create_directories(directory);
   }

@@ -1,0 +1,151 @@
+// A hostile database: the input decides a table ELLIPSOIDS with arbitrary
+// column names and declared types and a few rows of arbitrary values (texts
+// with NULs and invalid UTF-8, blobs, huge numbers, integers where floats are
+// expected). The browse record set opens it, fetches, moves, edits a field as
+// text and writes back. Errors may only be the system's own error types.
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "controls/field_text.h"
+#include "data/database_error.h"
+#include "data/sql_query.h"
+#include "data/sql_transaction.h"
+#include "data/sqlite3_connection.h"
+#include "data/update_sql.h"
+#include "rules/float_errors.h"
+
+namespace {
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string Bytes(size_t most) {
+    const size_t length = std::min<size_t>(Byte() % (most + 1), size_ - std::min(at_, size_));
+    std::string out(reinterpret_cast<const char*>(data_) + std::min(at_, size_), length);
+    at_ += length;
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+const char* kTypes[] = {"VARCHAR(8)", "VARCHAR",  "TEXT",   "DOUBLE",  "REAL",  "INTEGER",
+                        "BIGINT",     "BLOB",     "",       "NUMERIC(10,6)", "CHAR(3)",
+                        "DATETIME",   "BOOLEAN",  "VARCHAR(99999)", "NVARCHAR(2)"};
+
+void Bind(sqlite3_stmt* statement, int position, Input& in) {
+  switch (in.Byte() % 6) {
+    case 0: sqlite3_bind_null(statement, position); break;
+    case 1: {
+      const std::string text = in.Bytes(24);
+      sqlite3_bind_text(statement, position, text.data(), static_cast<int>(text.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    }
+    case 2: {
+      const std::string blob = in.Bytes(24);
+      sqlite3_bind_blob(statement, position, blob.data(), static_cast<int>(blob.size()),
+                        SQLITE_TRANSIENT);
+      break;
+    }
+    case 3: sqlite3_bind_double(statement, position, in.Byte() % 2 ? 1e308 : -4.9e-324); break;
+    case 4: sqlite3_bind_int64(statement, position, INT64_MIN + in.Byte()); break;
+    default: sqlite3_bind_int(statement, position, in.Byte()); break;
+  }
+}
+
+// Builds the table; false when SQLite refuses the generated schema.
+bool CreateTable(const std::string& path, Input& in) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const int columns = 1 + in.Byte() % 5;
+  std::string sql = "CREATE TABLE ELLIPSOIDS (";
+  for (int i = 0; i < columns; ++i) {
+    if (i > 0) sql += ", ";
+    std::string name = in.Bytes(10);
+    name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+    sql += QuoteIdentifier(name + "c" + std::to_string(i)) + " " + kTypes[in.Byte() % std::size(kTypes)];
+    if (i == 0 && in.Byte() % 2) sql += " PRIMARY KEY";
+  }
+  sql += ")";
+  bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  const int rows = in.Byte() % 14;
+  std::string insert = "INSERT INTO ELLIPSOIDS VALUES (";
+  for (int i = 0; i < columns; ++i) insert += i ? ",?" : "?";
+  insert += ")";
+  sqlite3_stmt* statement = nullptr;
+  if (ok && sqlite3_prepare_v2(db, insert.c_str(), -1, &statement, nullptr) == SQLITE_OK) {
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 1; c <= columns; ++c) Bind(statement, c, in);
+      sqlite3_step(statement);
+      sqlite3_reset(statement);
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return ok;
+}
+
+void Exercise(const std::string& path, Input& in) {
+  TSQLite3Connection connection;
+  TSQLTransaction transaction;
+  TSQLQuery query;
+  connection.DatabaseName = path;
+  connection.SetTransaction(&transaction);
+  transaction.SetDatabase(&connection);
+  query.SetDatabase(&connection);
+  query.SetTransaction(&transaction);
+  query.SQL.SetText("SELECT * FROM ELLIPSOIDS");
+  query.Open();
+  for (int step = 0; step < 8; ++step) {
+    try {
+      switch (in.Byte() % 6) {
+        case 0: query.Next(); break;
+        case 1: query.Prior(); break;
+        case 2: query.Insert(); break;
+        case 3: {
+          query.Edit();
+          TField& field = query.Field(in.Byte() % query.FieldCount());
+          SetFieldText(field, in.Bytes(12));
+          FieldDisplayText(field);
+          break;
+        }
+        case 4: query.Post(); break;
+        default: query.ApplyUpdates(); break;
+      }
+    } catch (const EDatabaseError&) {
+    } catch (const EConvertError&) {
+    } catch (const EOverflow&) {
+    }
+  }
+  for (size_t i = 0; i < query.FieldCount(); ++i) FieldDisplayText(query.Field(i));
+  transaction.CommitRetaining();
+  connection.Close();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = [] {
+    char pattern[] = "/tmp/ellipsoid-fuzz-XXXXXX";
+    return std::string(mkdtemp(pattern)) + "/datums.s3db";
+  }();
+  unlink(path.c_str());
+  Input in(data, size);
+  if (!CreateTable(path, in)) return 0;
+  try {
+    Exercise(path, in);
+  } catch (const EDatabaseError&) {
+  }
+  return 0;
+}
