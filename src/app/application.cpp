@@ -24,6 +24,8 @@ void TApplication::Initialize() {
   for (int size : {16, 32, 48, 64, 128, 256})
     icon.addFile(QString(":/icons/%1/ellipsoid-editor.png").arg(size), QSize(size, size));
   setWindowIcon(icon);
+  // Lets the desktop match the window to its menu entry and icon.
+  setDesktopFileName("io.github.ellipsoid_editor.EllipsoidEditor");
   initialized_ = true;
 }
 

@@ -1,7 +1,8 @@
 #include "controls/db_navigator.h"
 
 #include <QPainter>
-#include <QPolygon>
+#include <QEvent>
+#include <QPolygonF>
 #include <QStringList>
 #include <QToolButton>
 
@@ -16,18 +17,25 @@ constexpr const char* kKindNames[kNavButtonCount] = {
 constexpr const char* kHints[kNavButtonCount] = {"First", "Prior", "Next",   "Last",   "Insert",
                                                  "Delete", "Edit", "Post", "Cancel", "Refresh"};
 
-// A 16 x 16 arrow: a filled triangle pointing left or right.
-QIcon ArrowIcon(bool pointsLeft) {
-  QPixmap pixmap(16, 16);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x20, 0x20, 0x20));
-  const QPolygon left({QPoint(4, 8), QPoint(11, 2), QPoint(11, 14)});
-  const QPolygon right({QPoint(12, 8), QPoint(5, 2), QPoint(5, 14)});
-  painter.drawPolygon(pointsLeft ? left : right);
-  return QIcon(pixmap);
+// A 16 x 16 arrow in `color`: a filled triangle pointing left or right, drawn
+// at 1x, 2x and 3x so that it stays sharp on scaled screens.
+QIcon ArrowIcon(bool pointsLeft, const QColor& color) {
+  QIcon icon;
+  for (int scale = 1; scale <= 3; ++scale) {
+    QPixmap pixmap(16 * scale, 16 * scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QPolygonF left({QPointF(4, 8), QPointF(11, 2), QPointF(11, 14)});
+    const QPolygonF right({QPointF(12, 8), QPointF(5, 2), QPointF(5, 14)});
+    painter.drawPolygon(pointsLeft ? left : right);
+    painter.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }
 
 }  // namespace
@@ -40,6 +48,7 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QFrame(parent) {
     auto* button = new QToolButton(this);
     button->setObjectName(kKindNames[kind]);
     button->setToolTip(kHints[kind]);
+    button->setAccessibleName(kHints[kind]);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(false);
     button->setIconSize(QSize(16, 16));
@@ -50,9 +59,19 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QFrame(parent) {
     });
     buttons_[kind] = button;
   }
-  buttons_[nbPrior]->setIcon(ArrowIcon(true));
-  buttons_[nbNext]->setIcon(ArrowIcon(false));
+  PaintArrows();
   setVisibleButtons("nbPrior,nbNext");
+}
+
+void TDBNavigator::PaintArrows() {
+  const QColor color = palette().color(QPalette::ButtonText);
+  buttons_[nbPrior]->setIcon(ArrowIcon(true, color));
+  buttons_[nbNext]->setIcon(ArrowIcon(false, color));
+}
+
+void TDBNavigator::changeEvent(QEvent* event) {
+  QFrame::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) PaintArrows();
 }
 
 QString TDBNavigator::VisibleButtons() const {

@@ -49,11 +49,14 @@ class TDBNavigator : public QFrame, private TDataLink {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Repaints the arrows in the new palette's button text colour.
+  void changeEvent(QEvent* event) override;
 
  private:
   void DataEvent(TDataEvent event, TField* field) override;
   void UpdateButtons();
   void LayoutButtons();
+  void PaintArrows();
 
   std::array<QToolButton*, kNavButtonCount> buttons_{};
 };

@@ -1,4 +1,6 @@
 // The window's layout: every control where it belongs, readable, in tab order.
+#include <QAccessible>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -159,4 +161,44 @@ TEST_F(LayoutTest, TheWindowShowsTheApplicationIcon) {
   EXPECT_FALSE(QApplication::windowIcon().isNull());
   EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 6);
   EXPECT_FALSE(form->windowIcon().isNull());
+}
+
+TEST_F(LayoutTest, ScreenReadersAnnounceEveryControlByItsLabel) {
+  const struct {
+    QWidget* widget;
+    QString name;
+  } cases[] = {
+      {form->dbcboEllipsoidName, "Ellipsoid Name"},
+      {form->dbtxtEllipsoidCode, "Ellipsoid Code"},
+      {form->dbtxtSemiMajorAxis, "Semi Major Axis"},
+      {form->dbtxtFlattening, "Flattening (1/f)"},
+      {form->DBNavigator1->Button(nbPrior), "Prior"},
+      {form->DBNavigator1->Button(nbNext), "Next"},
+      {form->cmdApply, "Apply"},
+      {form->cmdDelete, "Delete..."},
+  };
+  for (const auto& c : cases) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.widget);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(c.widget->accessibleName(), c.name);
+    // On Linux an editable combo box announces its text as its name and its
+    // label through the buddy relation.
+    if (!qobject_cast<QComboBox*>(c.widget)) {
+      EXPECT_EQ(accessible->text(QAccessible::Name), c.name);
+    }
+    if (qobject_cast<QLineEdit*>(c.widget) || qobject_cast<QComboBox*>(c.widget)) {
+      EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty());
+    }
+  }
+  EXPECT_EQ(form->Label2->buddy(), form->dbcboEllipsoidName);
+  EXPECT_EQ(form->Label3->buddy(), form->dbtxtSemiMajorAxis);
+}
+
+TEST_F(LayoutTest, TheArrowsFollowTheButtonTextColourOfThePalette) {
+  QPalette dark = form->palette();
+  dark.setColor(QPalette::ButtonText, Qt::white);
+  form->DBNavigator1->setPalette(dark);
+  const QImage arrow =
+      form->DBNavigator1->Button(nbNext)->icon().pixmap(QSize(16, 16)).toImage();
+  EXPECT_EQ(arrow.pixelColor(8, 8), QColor(Qt::white));
 }
