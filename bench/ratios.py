@@ -1,0 +1,107 @@
+"""Measures the editor against its baselines and prints the ratios."""
+import json
+import os
+import random
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = sys.argv[1]
+HARNESS = os.path.join(BUILD, "bench", "bench_window")
+SAMPLE_SQL = os.path.join(os.path.dirname(__file__), "..", "data", "ellipsoids.sql")
+TABLE = ("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
+         " B DOUBLE, INV_F DOUBLE)")
+
+
+def home_with(rows=None):
+    """A settings home whose database holds the sample, or `rows` generated rows."""
+    home = tempfile.mkdtemp(prefix="ellipsoid-bench-")
+    directory = os.path.join(home, "data", "ellipsoid-editor")
+    os.makedirs(directory)
+    db = sqlite3.connect(os.path.join(directory, "datums.s3db"))
+    if rows is None:
+        db.executescript(open(SAMPLE_SQL).read())
+    else:
+        db.execute(TABLE)
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                   " INSERT INTO ELLIPSOIDS SELECT 'Ellipsoid ' || i, i, 6378000 + i,"
+                   " 6357000 + i, 298.25 FROM n", (rows,))
+    db.commit()
+    db.close()
+    return home
+
+
+def env_for(home, **extra):
+    env = dict(os.environ, XDG_RUNTIME_DIR=tempfile.gettempdir(), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_DATA_HOME=os.path.join(home, "data"), **extra)
+    env.pop("WAYLAND_DISPLAY", None)
+    return env
+
+
+def shown(mode, home, display, runs=9):
+    """Median seconds from exec to the window's first paint, and resident KiB."""
+    times, memory = [], []
+    for _ in range(runs):
+        start = time.perf_counter()
+        child = subprocess.Popen([HARNESS, mode], stdout=subprocess.PIPE, text=True,
+                                 env=env_for(home, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
+        line = child.stdout.readline()
+        times.append(time.perf_counter() - start)
+        child.wait()
+        memory.append(int(line.split()[1]))
+    return statistics.median(times), statistics.median(memory)
+
+
+def offscreen(mode, home):
+    out = subprocess.run([HARNESS, mode], capture_output=True, text=True, check=True,
+                         env=env_for(home, QT_QPA_PLATFORM="offscreen")).stdout
+    return out.split("\n")
+
+
+def report(label, ratio, bound):
+    verdict = "ok" if ratio <= bound else "OUT OF BOUND"
+    print(f"{label:<58} {ratio:6.3f}  (bound {bound})  {verdict}")
+
+
+def record_set_open():
+    out = subprocess.run([os.path.join(BUILD, "bench", "bench_record_set_open"),
+                          "--benchmark_format=json", "--benchmark_min_time=0.3",
+                          "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                         capture_output=True, text=True, check=True).stdout
+    runs = {b["name"]: b for b in json.loads(out)["benchmarks"]
+            if b.get("aggregate_name") == "median"}
+    small, big = runs["OpenRecordSet/10_median"], runs["OpenRecordSet/1000000_median"]
+    report("record set open, 1,000,000 rows / 10 rows, time", big["real_time"] / small["real_time"], 1.2)
+    report("record set open, 1,000,000 rows / 10 rows, memory", big["heap_bytes"] / small["heap_bytes"], 1.2)
+
+
+def main():
+    record_set_open()
+    display = f":{random.randint(500, 700)}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1)
+        sample, ten, million = home_with(), home_with(10), home_with(1_000_000)
+        bare_time, bare_memory = shown("bare", sample, display)
+        editor_time, editor_memory = shown("shown", sample, display)
+        report("start-up to window shown, editor / bare Qt window", editor_time / bare_time, 1.25)
+        report("resident memory when shown, editor / bare Qt window", editor_memory / bare_memory, 1.2)
+        ten_time, ten_memory = shown("shown", ten, display)
+        million_time, million_memory = shown("shown", million, display)
+        report("window on 1,000,000 rows / on 10 rows, time", million_time / ten_time, 1.1)
+        report("window on 1,000,000 rows / on 10 rows, memory", million_memory / ten_memory, 1.1)
+    finally:
+        xvfb.terminate()
+    batches = [float(line.split()[2]) for line in offscreen("next", home_with(20_000)) if line]
+    report("Next x1000, last thousand / first thousand", batches[-1] / batches[0], 1.2)
+    for mode in ("apply", "delete"):
+        fields = offscreen(mode, home_with())[0].split()
+        report(f"{mode.capitalize()} / same statement + COMMIT, BEGIN via SQLite",
+               float(fields[1]) / float(fields[3]), 1.5)
+
+
+main()

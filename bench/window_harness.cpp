@@ -1,0 +1,205 @@
+// Measures the editor as a user meets it. Modes:
+//   shown   run the real program; at the window's first paint print
+//           "shown <resident KiB>" and exit (the caller times exec to that line)
+//   bare    the same for a bare Qt window showing one empty widget
+//   next    press Next 10,000 times; print the seconds of each thousand
+//   apply   per command: New+Apply against the same insert plus COMMIT/BEGIN
+//           through the SQLite C library; print both mean seconds
+//   delete  per command: Delete, timed from the confirmation's answer, against
+//           the same delete plus COMMIT/BEGIN through the SQLite C library
+// The database is the one the settings name (XDG_* variables of the caller).
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "app/application.h"
+#include "app/editor_entry.h"
+#include "main/database_location.h"
+#include "main/frm_set_ellipsoid.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long ResidentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Reports and ends the process at the first paint of `target()`.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(std::function<QWidget*()> target) : target_(std::move(target)) {}
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::Paint && object == target_()) {
+      std::printf("shown %ld\n", ResidentKiB());
+      std::fflush(stdout);
+      _exit(0);
+    }
+    return false;
+  }
+
+ private:
+  std::function<QWidget*()> target_;
+};
+
+double Seconds(Clock::time_point from) {
+  return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// The same statement the command runs, with COMMIT and BEGIN, straight
+// through the SQLite C library on a connection of its own.
+double DirectSeconds(const std::string& path, const char* sql, int runs,
+                     const std::function<void(sqlite3_stmt*, int)>& bind) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  const auto start = Clock::now();
+  for (int i = 0; i < runs; ++i) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    bind(statement, i);
+    sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  const double seconds = Seconds(start) / runs;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return seconds;
+}
+
+TfrmSetEllipsoid* OpenWindow(TApplication& application) {
+  application.Initialize();
+  application.CreateForm(frmSetEllipsoid);
+  frmSetEllipsoid->show();
+  return frmSetEllipsoid;
+}
+
+int Next(TApplication& application) {
+  TfrmSetEllipsoid* form = OpenWindow(application);
+  QToolButton* next = form->DBNavigator1->Button(nbNext);
+  for (int batch = 0; batch < 10; ++batch) {
+    const auto start = Clock::now();
+    for (int i = 0; i < 1000; ++i) QTest::mouseClick(next, Qt::LeftButton);
+    std::printf("next %d %.6f\n", batch, Seconds(start));
+  }
+  return 0;
+}
+
+constexpr int kRuns = 200;
+
+int Apply(TApplication& application) {
+  TfrmSetEllipsoid* form = OpenWindow(application);
+  double total = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    form->cmdNewClick();
+    form->dbcboEllipsoidName->SetText("Benchmark");
+    form->dbtxtEllipsoidCode->SetText(QString("B%1").arg(i));
+    form->dbtxtSemiMajorAxis->SetText("6378137");
+    form->dbtxtFlattening->SetText("298.257223563");
+    const auto start = Clock::now();
+    form->cmdApplyClick();
+    total += Seconds(start);
+  }
+  form->cmdOKClick();  // its read lock would hold off the baseline's commits
+  const double direct = DirectSeconds(
+      DatabaseFilePath(),
+      "INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)", kRuns,
+      [](sqlite3_stmt* statement, int i) {
+        const std::string code = "D" + std::to_string(i);
+        sqlite3_bind_text(statement, 1, "Benchmark", -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(statement, 3, 6378137);
+        sqlite3_bind_double(statement, 4, 6356752.314245179);
+        sqlite3_bind_double(statement, 5, 298.257223563);
+      });
+  std::printf("apply %.9f direct %.9f\n", total / kRuns, direct);
+  return 0;
+}
+
+// Rows X0.. for the editor and Y0.. for the baseline, so both delete a row.
+void InsertRowsToDelete() {
+  sqlite3* db = nullptr;
+  sqlite3_open(DatabaseFilePath().c_str(), &db);
+  sqlite3_exec(db,
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199)"
+               " INSERT INTO ELLIPSOIDS (NAME, CODE) SELECT 'x', 'X' || i FROM n"
+               " UNION ALL SELECT 'y', 'Y' || i FROM n",
+               nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+int Delete(TApplication& application) {
+  InsertRowsToDelete();
+  TfrmSetEllipsoid* form = OpenWindow(application);
+  // Answers each confirmation with OK as soon as it is up. The command's
+  // time runs from that answer: showing the question is the user's time.
+  Clock::time_point answered;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      answered = Clock::now();
+      box->defaultButton()->click();
+    }
+  });
+  answer.start(0);
+  double total = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    form->dbtxtEllipsoidCode->SetText(QString("X%1").arg(i));
+    form->cmdDeleteClick();
+    total += Seconds(answered);
+  }
+  form->cmdOKClick();
+  const double direct = DirectSeconds(DatabaseFilePath(),
+                                      "DELETE FROM ELLIPSOIDS WHERE CODE = ?", kRuns,
+                                      [](sqlite3_stmt* statement, int i) {
+                                        const std::string code = "Y" + std::to_string(i);
+                                        sqlite3_bind_text(statement, 1, code.c_str(), -1,
+                                                          SQLITE_TRANSIENT);
+                                      });
+  std::printf("delete %.9f direct %.9f\n", total / kRuns, direct);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+  const std::string mode = argc > 1 ? argv[1] : "shown";
+  int qtArgc = 1;
+  if (mode == "bare") {
+    QApplication application(qtArgc, argv);
+    QWidget window;
+    window.resize(549, 280);
+    QWidget empty(&window);
+    FirstPaint paint([&] { return &window; });
+    application.installEventFilter(&paint);
+    window.show();
+    return application.exec();
+  }
+  TApplication application(qtArgc, argv);
+  if (mode == "shown") {
+    FirstPaint paint([] { return frmSetEllipsoid; });
+    application.installEventFilter(&paint);
+    return RunEllipsoidEditor(application);
+  }
+  if (mode == "next") return Next(application);
+  if (mode == "apply") return Apply(application);
+  if (mode == "delete") return Delete(application);
+  std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+  return 2;
+}
