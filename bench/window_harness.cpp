@@ -8,13 +8,13 @@
 //   delete  per command: Delete, timed from the confirmation's answer, against
 //           the same delete plus COMMIT/BEGIN through the SQLite C library
 // The database is the one the settings name (XDG_* variables of the caller).
+#include <sqlite3.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -117,8 +117,7 @@ int Apply(TApplication& application) {
   }
   form->cmdOKClick();  // its read lock would hold off the baseline's commits
   const double direct = DirectSeconds(
-      DatabaseFilePath(),
-      "INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)", kRuns,
+      DatabaseFilePath(), "INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)", kRuns,
       [](sqlite3_stmt* statement, int i) {
         const std::string code = "D" + std::to_string(i);
         sqlite3_bind_text(statement, 1, "Benchmark", -1, SQLITE_TRANSIENT);
@@ -164,13 +163,12 @@ int Delete(TApplication& application) {
     total += Seconds(answered);
   }
   form->cmdOKClick();
-  const double direct = DirectSeconds(DatabaseFilePath(),
-                                      "DELETE FROM ELLIPSOIDS WHERE CODE = ?", kRuns,
-                                      [](sqlite3_stmt* statement, int i) {
-                                        const std::string code = "Y" + std::to_string(i);
-                                        sqlite3_bind_text(statement, 1, code.c_str(), -1,
-                                                          SQLITE_TRANSIENT);
-                                      });
+  const double direct =
+      DirectSeconds(DatabaseFilePath(), "DELETE FROM ELLIPSOIDS WHERE CODE = ?", kRuns,
+                    [](sqlite3_stmt* statement, int i) {
+                      const std::string code = "Y" + std::to_string(i);
+                      sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+                    });
   std::printf("delete %.9f direct %.9f\n", total / kRuns, direct);
   return 0;
 }

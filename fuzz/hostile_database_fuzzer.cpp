@@ -39,13 +39,16 @@ class Input {
   size_t at_ = 0;
 };
 
-const char* kTypes[] = {"VARCHAR(8)", "VARCHAR",  "TEXT",   "DOUBLE",  "REAL",  "INTEGER",
-                        "BIGINT",     "BLOB",     "",       "NUMERIC(10,6)", "CHAR(3)",
-                        "DATETIME",   "BOOLEAN",  "VARCHAR(99999)", "NVARCHAR(2)"};
+const char* kTypes[] = {"VARCHAR(8)", "VARCHAR",        "TEXT",       "DOUBLE",
+                        "REAL",       "INTEGER",        "BIGINT",     "BLOB",
+                        "",           "NUMERIC(10,6)",  "CHAR(3)",    "DATETIME",
+                        "BOOLEAN",    "VARCHAR(99999)", "NVARCHAR(2)"};
 
 void Bind(sqlite3_stmt* statement, int position, Input& in) {
   switch (in.Byte() % 6) {
-    case 0: sqlite3_bind_null(statement, position); break;
+    case 0:
+      sqlite3_bind_null(statement, position);
+      break;
     case 1: {
       const std::string text = in.Bytes(24);
       sqlite3_bind_text(statement, position, text.data(), static_cast<int>(text.size()),
@@ -58,9 +61,15 @@ void Bind(sqlite3_stmt* statement, int position, Input& in) {
                         SQLITE_TRANSIENT);
       break;
     }
-    case 3: sqlite3_bind_double(statement, position, in.Byte() % 2 ? 1e308 : -4.9e-324); break;
-    case 4: sqlite3_bind_int64(statement, position, INT64_MIN + in.Byte()); break;
-    default: sqlite3_bind_int(statement, position, in.Byte()); break;
+    case 3:
+      sqlite3_bind_double(statement, position, in.Byte() % 2 ? 1e308 : -4.9e-324);
+      break;
+    case 4:
+      sqlite3_bind_int64(statement, position, INT64_MIN + in.Byte());
+      break;
+    default:
+      sqlite3_bind_int(statement, position, in.Byte());
+      break;
   }
 }
 
@@ -74,7 +83,8 @@ bool CreateTable(const std::string& path, Input& in) {
     if (i > 0) sql += ", ";
     std::string name = in.Bytes(10);
     name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
-    sql += QuoteIdentifier(name + "c" + std::to_string(i)) + " " + kTypes[in.Byte() % std::size(kTypes)];
+    sql += QuoteIdentifier(name + "c" + std::to_string(i)) + " " +
+           kTypes[in.Byte() % std::size(kTypes)];
     if (i == 0 && in.Byte() % 2) sql += " PRIMARY KEY";
   }
   sql += ")";
@@ -110,9 +120,15 @@ void Exercise(const std::string& path, Input& in) {
   for (int step = 0; step < 8; ++step) {
     try {
       switch (in.Byte() % 6) {
-        case 0: query.Next(); break;
-        case 1: query.Prior(); break;
-        case 2: query.Insert(); break;
+        case 0:
+          query.Next();
+          break;
+        case 1:
+          query.Prior();
+          break;
+        case 2:
+          query.Insert();
+          break;
         case 3: {
           query.Edit();
           TField& field = query.Field(in.Byte() % query.FieldCount());
@@ -120,8 +136,12 @@ void Exercise(const std::string& path, Input& in) {
           FieldDisplayText(field);
           break;
         }
-        case 4: query.Post(); break;
-        default: query.ApplyUpdates(); break;
+        case 4:
+          query.Post();
+          break;
+        default:
+          query.ApplyUpdates();
+          break;
       }
     } catch (const EDatabaseError&) {
     } catch (const EConvertError&) {

@@ -54,8 +54,8 @@ bool Accumulate(const std::string& text, long double& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  for (const TFormatSettings& format :
-       {TFormatSettings{".", ","}, TFormatSettings{",", "."}, TFormatSettings{",", "\xE2\x80\xAF"}}) {
+  for (const TFormatSettings& format : {TFormatSettings{".", ","}, TFormatSettings{",", "."},
+                                        TFormatSettings{",", "\xE2\x80\xAF"}}) {
     long double value = 0;
     bool accepted = false;
     try {

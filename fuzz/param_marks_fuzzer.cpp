@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TParamMarks marks = ScanParamMarks(sql);
   for (size_t index : marks.markParams)
     if (index >= marks.names.size()) std::abort();
-  if (static_cast<size_t>(std::count(marks.positionalSql.begin(), marks.positionalSql.end(),
-                                     '?')) < marks.markParams.size())
+  if (static_cast<size_t>(std::count(marks.positionalSql.begin(), marks.positionalSql.end(), '?')) <
+      marks.markParams.size())
     std::abort();
   if (marks.positionalSql.size() > sql.size()) std::abort();
   return 0;

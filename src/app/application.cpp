@@ -29,9 +29,13 @@ void TApplication::Initialize() {
   initialized_ = true;
 }
 
-void TApplication::AddForm(TForm* form) { forms_.push_back(form); }
+void TApplication::AddForm(TForm* form) {
+  forms_.push_back(form);
+}
 
-QWidget* TApplication::MainForm() const { return forms_.empty() ? nullptr : forms_.front(); }
+QWidget* TApplication::MainForm() const {
+  return forms_.empty() ? nullptr : forms_.front();
+}
 
 void TApplication::Run() {
   if (QWidget* main = MainForm()) main->show();

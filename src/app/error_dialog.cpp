@@ -7,8 +7,9 @@
 QString ApplicationErrorText(const QString& message) {
   QString prepared = message;
   if (!prepared.isEmpty() && !prepared.endsWith('.')) prepared += '.';
-  return QString("%1%2Press OK to ignore and risk data corruption.%3Press Cancel to kill the "
-                 "program.")
+  return QString(
+             "%1%2Press OK to ignore and risk data corruption.%3Press Cancel to kill the "
+             "program.")
       .arg(prepared, QString("\r\r"), QString("\r"));
 }
 

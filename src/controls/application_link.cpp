@@ -6,9 +6,13 @@ namespace {
 TApplicationLink* g_application = nullptr;
 }
 
-void SetApplicationLink(TApplicationLink* application) { g_application = application; }
+void SetApplicationLink(TApplicationLink* application) {
+  g_application = application;
+}
 
-TApplicationLink* ApplicationLink() { return g_application; }
+TApplicationLink* ApplicationLink() {
+  return g_application;
+}
 
 bool RunGuarded(const std::function<void()>& action) {
   try {

@@ -61,8 +61,8 @@ void TDBComboBox::UserEdited() {
 
 void TDBComboBox::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
-  const bool closesList = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-                          key == Qt::Key_Return || key == Qt::Key_Enter;
+  const bool closesList =
+      key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter;
   if (autoDropDown_ && !closesList && !view()->isVisible()) showPopup();
   QComboBox::keyPressEvent(event);
 }

@@ -36,7 +36,9 @@ void TDBEdit::setMaxLength(int length) {
   ApplyMaxLength();
 }
 
-void TDBEdit::ApplyMaxLength() { QLineEdit::setMaxLength(maxLength_ > 0 ? maxLength_ : kUnlimited); }
+void TDBEdit::ApplyMaxLength() {
+  QLineEdit::setMaxLength(maxLength_ > 0 ? maxLength_ : kUnlimited);
+}
 
 void TDBEdit::SetReadOnly(bool readOnly) {
   setReadOnly(readOnly);
@@ -113,8 +115,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
   if (charCase_ == TEditCharCase::ecUpperCase) typed = typed.toUpper();
   if (charCase_ == TEditCharCase::ecLowerCase) typed = typed.toLower();
   const TField* field = link_.Field();
-  if (!link_.CanModify() || !FieldAcceptsCharacter(*field, typed.toStdString()) ||
-      !RequestEdit()) {
+  if (!link_.CanModify() || !FieldAcceptsCharacter(*field, typed.toStdString()) || !RequestEdit()) {
     event->accept();
     return;
   }

@@ -1,7 +1,7 @@
 #include "controls/db_navigator.h"
 
-#include <QPainter>
 #include <QEvent>
+#include <QPainter>
 #include <QPolygonF>
 #include <QStringList>
 #include <QToolButton>
@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr const char* kKindNames[kNavButtonCount] = {
-    "nbFirst", "nbPrior", "nbNext", "nbLast",   "nbInsert",
-    "nbDelete", "nbEdit", "nbPost", "nbCancel", "nbRefresh"};
-constexpr const char* kHints[kNavButtonCount] = {"First", "Prior", "Next",   "Last",   "Insert",
-                                                 "Delete", "Edit", "Post", "Cancel", "Refresh"};
+constexpr const char* kKindNames[kNavButtonCount] = {"nbFirst",  "nbPrior",  "nbNext", "nbLast",
+                                                     "nbInsert", "nbDelete", "nbEdit", "nbPost",
+                                                     "nbCancel", "nbRefresh"};
+constexpr const char* kHints[kNavButtonCount] = {"First",  "Prior", "Next", "Last",   "Insert",
+                                                 "Delete", "Edit",  "Post", "Cancel", "Refresh"};
 
 // A 16 x 16 arrow in `color`: a filled triangle pointing left or right, drawn
 // at 1x, 2x and 3x so that it stays sharp on scaled screens.
@@ -113,15 +113,33 @@ void TDBNavigator::BtnClick(TDBNavButtonType kind) {
   if (!Active()) return;
   TSQLQuery& dataSet = *DataSet();
   switch (kind) {
-    case nbFirst: dataSet.First(); break;
-    case nbPrior: dataSet.Prior(); break;
-    case nbNext: dataSet.Next(); break;
-    case nbLast: dataSet.Last(); break;
-    case nbInsert: dataSet.Insert(); break;
-    case nbDelete: dataSet.Delete(); break;
-    case nbEdit: dataSet.Edit(); break;
-    case nbPost: dataSet.Post(); break;
-    case nbCancel: dataSet.Cancel(); break;
+    case nbFirst:
+      dataSet.First();
+      break;
+    case nbPrior:
+      dataSet.Prior();
+      break;
+    case nbNext:
+      dataSet.Next();
+      break;
+    case nbLast:
+      dataSet.Last();
+      break;
+    case nbInsert:
+      dataSet.Insert();
+      break;
+    case nbDelete:
+      dataSet.Delete();
+      break;
+    case nbEdit:
+      dataSet.Edit();
+      break;
+    case nbPost:
+      dataSet.Post();
+      break;
+    case nbCancel:
+      dataSet.Cancel();
+      break;
     case nbRefresh:
       dataSet.CheckBrowseMode();
       dataSet.Close();

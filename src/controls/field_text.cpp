@@ -21,8 +21,7 @@ void SetFieldText(TField& field, const std::string& text) {
   if (IsFloatKind(type)) {
     if (text.empty()) return field.Clear();
     long double number = 0;
-    if (!TryStrToFloat(text, number))
-      throw EConvertError("\"" + text + "\" is not a valid float");
+    if (!TryStrToFloat(text, number)) throw EConvertError("\"" + text + "\" is not a valid float");
     return field.SetAsFloat(ToStatementDouble(number));
   }
   if (IsIntegerKind(type)) {

@@ -12,30 +12,48 @@ struct ButtonInfo {
 };
 
 constexpr ButtonInfo kButtons[] = {
-    {"&Yes", mrYes},       {"&No", mrNo},           {"&OK", mrOK},
-    {"Cancel", mrCancel},  {"&Abort", mrAbort},     {"&Retry", mrRetry},
-    {"&Ignore", mrIgnore}, {"&All", mrAll},         {"N&o to all", mrNoToAll},
-    {"Yes to &All", mrYesToAll}, {"&Help", mrNone}, {"&Close", mrClose},
+    {"&Yes", mrYes},
+    {"&No", mrNo},
+    {"&OK", mrOK},
+    {"Cancel", mrCancel},
+    {"&Abort", mrAbort},
+    {"&Retry", mrRetry},
+    {"&Ignore", mrIgnore},
+    {"&All", mrAll},
+    {"N&o to all", mrNoToAll},
+    {"Yes to &All", mrYesToAll},
+    {"&Help", mrNone},
+    {"&Close", mrClose},
 };
 
 QString KindName(TMsgDlgType type) {
   switch (type) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirmation";
-    case mtCustom: break;
+    case mtWarning:
+      return "Warning";
+    case mtError:
+      return "Error";
+    case mtInformation:
+      return "Information";
+    case mtConfirmation:
+      return "Confirmation";
+    case mtCustom:
+      break;
   }
   return QApplication::applicationName();
 }
 
 QMessageBox::Icon KindIcon(TMsgDlgType type) {
   switch (type) {
-    case mtWarning: return QMessageBox::Warning;
-    case mtError: return QMessageBox::Critical;
-    case mtInformation: return QMessageBox::Information;
-    case mtConfirmation: return QMessageBox::Question;
-    case mtCustom: break;
+    case mtWarning:
+      return QMessageBox::Warning;
+    case mtError:
+      return QMessageBox::Critical;
+    case mtInformation:
+      return QMessageBox::Information;
+    case mtConfirmation:
+      return QMessageBox::Question;
+    case mtCustom:
+      break;
   }
   return QMessageBox::NoIcon;
 }

@@ -1,7 +1,9 @@
 #include "data/ascii_case.h"
 
 namespace {
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 }  // namespace
 
 bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {

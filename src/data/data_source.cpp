@@ -16,7 +16,9 @@ void TDataLink::SetDataSource(TDataSource* source) {
   DataEvent(TDataEvent::ActiveChanged, nullptr);
 }
 
-TSQLQuery* TDataLink::DataSet() const { return source_ != nullptr ? source_->DataSet() : nullptr; }
+TSQLQuery* TDataLink::DataSet() const {
+  return source_ != nullptr ? source_->DataSet() : nullptr;
+}
 
 bool TDataLink::Active() const {
   const TSQLQuery* dataSet = DataSet();
@@ -39,15 +41,16 @@ void TDataSource::SetDataSet(TSQLQuery* dataSet) {
 bool TDataSource::Edit() {
   if (dataSet_ == nullptr || !dataSet_->Active()) return false;
   if (AutoEdit && dataSet_->State() == TDataSetState::dsBrowse) dataSet_->Edit();
-  return dataSet_->State() == TDataSetState::dsEdit ||
-         dataSet_->State() == TDataSetState::dsInsert;
+  return dataSet_->State() == TDataSetState::dsEdit || dataSet_->State() == TDataSetState::dsInsert;
 }
 
 void TDataSource::Notify(TDataEvent event, TField* field) {
   for (TDataLink* link : std::vector(links_)) link->DataEvent(event, field);
 }
 
-void TDataSource::AddLink(TDataLink* link) { links_.push_back(link); }
+void TDataSource::AddLink(TDataLink* link) {
+  links_.push_back(link);
+}
 
 void TDataSource::RemoveLink(TDataLink* link) {
   links_.erase(std::remove(links_.begin(), links_.end(), link), links_.end());

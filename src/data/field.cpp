@@ -7,9 +7,13 @@
 TField::TField(TSQLQuery& dataSet, int index, std::string name, TFieldKind kind)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), kind_(kind) {}
 
-const TValue& TField::Value() const { return dataSet_.FieldValue(index_); }
+const TValue& TField::Value() const {
+  return dataSet_.FieldValue(index_);
+}
 
-bool TField::IsNull() const { return std::holds_alternative<std::monostate>(Value()); }
+bool TField::IsNull() const {
+  return std::holds_alternative<std::monostate>(Value());
+}
 
 std::string TField::AsString() const {
   const TValue& value = Value();
@@ -26,9 +30,10 @@ std::string TField::AsString() const {
 double TField::AsFloat() const {
   const TValue& value = Value();
   if (const auto* number = std::get_if<double>(&value)) return *number;
-  if (const auto* integer = std::get_if<std::int64_t>(&value))
-    return static_cast<double>(*integer);
+  if (const auto* integer = std::get_if<std::int64_t>(&value)) return static_cast<double>(*integer);
   return 0;
 }
 
-void TField::SetValue(TValue value) { dataSet_.SetFieldValue(index_, std::move(value)); }
+void TField::SetValue(TValue value) {
+  dataSet_.SetFieldValue(index_, std::move(value));
+}

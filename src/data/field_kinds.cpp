@@ -17,16 +17,16 @@ struct Prefix {
 
 // Searched from the top; the first prefix that matches decides.
 constexpr Prefix kPrefixes[] = {
-    {"INT", TFieldType::ftInteger},      {"LARGEINT", TFieldType::ftLargeint},
-    {"WORD", TFieldType::ftWord},        {"SMALLINT", TFieldType::ftSmallint},
-    {"BOOLEAN", TFieldType::ftBoolean},  {"REAL", TFieldType::ftFloat},
-    {"FLOAT", TFieldType::ftFloat},      {"DOUBLE", TFieldType::ftFloat},
-    {"TIMESTAMP", TFieldType::ftDateTime}, {"DATETIME", TFieldType::ftDateTime},
-    {"DATE", TFieldType::ftDate},        {"TIME", TFieldType::ftTime},
-    {"CURRENCY", TFieldType::ftCurrency}, {"VARCHAR", TFieldType::ftString},
-    {"CHAR", TFieldType::ftString},      {"NUMERIC", TFieldType::ftBCD},
-    {"DECIMAL", TFieldType::ftBCD},      {"TEXT", TFieldType::ftMemo},
-    {"CLOB", TFieldType::ftMemo},        {"BLOB", TFieldType::ftBlob},
+    {"INT", TFieldType::ftInteger},         {"LARGEINT", TFieldType::ftLargeint},
+    {"WORD", TFieldType::ftWord},           {"SMALLINT", TFieldType::ftSmallint},
+    {"BOOLEAN", TFieldType::ftBoolean},     {"REAL", TFieldType::ftFloat},
+    {"FLOAT", TFieldType::ftFloat},         {"DOUBLE", TFieldType::ftFloat},
+    {"TIMESTAMP", TFieldType::ftDateTime},  {"DATETIME", TFieldType::ftDateTime},
+    {"DATE", TFieldType::ftDate},           {"TIME", TFieldType::ftTime},
+    {"CURRENCY", TFieldType::ftCurrency},   {"VARCHAR", TFieldType::ftString},
+    {"CHAR", TFieldType::ftString},         {"NUMERIC", TFieldType::ftBCD},
+    {"DECIMAL", TFieldType::ftBCD},         {"TEXT", TFieldType::ftMemo},
+    {"CLOB", TFieldType::ftMemo},           {"BLOB", TFieldType::ftBlob},
     {"NCHAR", TFieldType::ftFixedWideChar}, {"NVARCHAR", TFieldType::ftWideString},
     {"NCLOB", TFieldType::ftWideMemo},
 };
@@ -100,8 +100,11 @@ TFieldType FieldTypeOfStorageClass(int storageClass) {
 
 bool IsTextKind(TFieldType type) {
   switch (type) {
-    case TFieldType::ftString: case TFieldType::ftMemo: case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideString: case TFieldType::ftWideMemo:
+    case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftFixedWideChar:
+    case TFieldType::ftWideString:
+    case TFieldType::ftWideMemo:
       return true;
     default:
       return false;
@@ -110,8 +113,11 @@ bool IsTextKind(TFieldType type) {
 
 bool IsIntegerKind(TFieldType type) {
   switch (type) {
-    case TFieldType::ftSmallint: case TFieldType::ftInteger: case TFieldType::ftWord:
-    case TFieldType::ftBoolean: case TFieldType::ftLargeint:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftLargeint:
       return true;
     default:
       return false;
@@ -120,7 +126,9 @@ bool IsIntegerKind(TFieldType type) {
 
 bool IsFloatKind(TFieldType type) {
   switch (type) {
-    case TFieldType::ftFloat: case TFieldType::ftCurrency: case TFieldType::ftBCD:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
     case TFieldType::ftFMTBcd:
       return true;
     default:

@@ -8,8 +8,22 @@ namespace {
 
 bool EndsName(char c) {
   switch (c) {
-    case '\t': case '\n': case '\r': case ' ': case '(': case ')': case '*': case '+':
-    case ',': case '-': case '/': case ';': case '=': case '[': case '\\': case ']':
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+    case ';':
+    case '=':
+    case '[':
+    case '\\':
+    case ']':
     case '|':
       return true;
     default:
@@ -109,4 +123,6 @@ class Scanner {
 
 }  // namespace
 
-TParamMarks ScanParamMarks(std::string_view sql) { return Scanner(sql).Run(); }
+TParamMarks ScanParamMarks(std::string_view sql) {
+  return Scanner(sql).Run();
+}

@@ -65,7 +65,6 @@ void TSQLQuery::ApplyUpdates() {
   --notificationsHeld_;
   Notify(TDataEvent::DataSetChanged);
   if (databaseFailed)
-    throw EUpdateError("An error occured while applying the updates in a record: " +
-                       databaseError);
+    throw EUpdateError("An error occured while applying the updates in a record: " + databaseError);
   if (otherError) std::rethrow_exception(otherError);
 }

@@ -167,8 +167,8 @@ void TSQLQuery::Delete() {
   if (rows_.empty()) throw EDatabaseError("Operation cannot be performed on an empty dataset");
   CheckWritable();
   std::unique_ptr<Row> row = std::move(rows_[current_]);
-  const auto entry = std::find_if(log_.begin(), log_.end(),
-                                  [&](const LogEntry& e) { return e.row == row.get(); });
+  const auto entry =
+      std::find_if(log_.begin(), log_.end(), [&](const LogEntry& e) { return e.row == row.get(); });
   if (entry == log_.end()) {
     log_.push_back({TUpdateKind::ukDelete, row.get(), row->values});
     deletedRows_.push_back(std::move(row));
@@ -197,8 +197,8 @@ void TSQLQuery::CancelUpdates() {
       deletedRows_.erase(held);
     }
     if (entry->kind == TUpdateKind::ukInsert) {
-      rows_.erase(std::find_if(rows_.begin(), rows_.end(),
-                               [&](const auto& r) { return r.get() == row; }));
+      rows_.erase(
+          std::find_if(rows_.begin(), rows_.end(), [&](const auto& r) { return r.get() == row; }));
     }
   }
   log_.clear();

@@ -67,7 +67,8 @@ void TSQLQuery::FindKeyColumns() {
   // Columns of a composite key carry their position in the key (1, 2, ...);
   // every one of them belongs to the key.
   for (const auto& column : QueryRows(handle, "PRAGMA table_info(" + tableName_ + ");")) {
-    if (column.size() >= 6 && !column[5].empty() && column[5] != "0") keyColumns_.push_back(column[1]);
+    if (column.size() >= 6 && !column[5].empty() && column[5] != "0")
+      keyColumns_.push_back(column[1]);
   }
   for (const auto& index : QueryRows(handle, "PRAGMA index_list(" + tableName_ + ");")) {
     if (index.size() < 2) continue;
@@ -178,4 +179,6 @@ TField& TSQLQuery::FieldByName(std::string_view name) {
   throw EDatabaseError("Field not found : \"" + std::string(name) + "\"");
 }
 
-int TSQLQuery::RecNo() const { return rows_.empty() ? 0 : static_cast<int>(current_) + 1; }
+int TSQLQuery::RecNo() const {
+  return rows_.empty() ? 0 : static_cast<int>(current_) + 1;
+}

@@ -85,8 +85,8 @@ void TSQLQuery::Bind() {
     const TValue& value = params_[marks_.markParams[mark]].Value();
     int result = SQLITE_OK;
     if (const auto* text = std::get_if<std::string>(&value)) {
-      result = sqlite3_bind_text(statement_, position, text->data(),
-                                 static_cast<int>(text->size()), SQLITE_TRANSIENT);
+      result = sqlite3_bind_text(statement_, position, text->data(), static_cast<int>(text->size()),
+                                 SQLITE_TRANSIENT);
     } else if (const auto* number = std::get_if<double>(&value)) {
       result = sqlite3_bind_double(statement_, position, *number);
     } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
@@ -115,7 +115,9 @@ void TSQLQuery::ExecSQL() {
   Step();
 }
 
-void TSQLQuery::AttachDataSource(TDataSource* source) { dataSources_.push_back(source); }
+void TSQLQuery::AttachDataSource(TDataSource* source) {
+  dataSources_.push_back(source);
+}
 
 void TSQLQuery::DetachDataSource(TDataSource* source) {
   dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source),

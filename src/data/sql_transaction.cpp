@@ -86,7 +86,9 @@ void TSQLTransaction::Send(const char* sql) {
   active_ = sqlite3_get_autocommit(database_->Handle()) == 0;
 }
 
-void TSQLTransaction::AttachDataSet(TSQLQuery* dataSet) { dataSets_.push_back(dataSet); }
+void TSQLTransaction::AttachDataSet(TSQLQuery* dataSet) {
+  dataSets_.push_back(dataSet);
+}
 void TSQLTransaction::DetachDataSet(TSQLQuery* dataSet) {
   dataSets_.erase(std::remove(dataSets_.begin(), dataSets_.end(), dataSet), dataSets_.end());
 }

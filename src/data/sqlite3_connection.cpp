@@ -77,8 +77,12 @@ void TSQLite3Connection::ExecuteDirect(const char* sql) {
   }
 }
 
-void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) { dataSets_.push_back(dataSet); }
-void TSQLite3Connection::DetachDataSet(TSQLQuery* dataSet) { Remove(dataSets_, dataSet); }
+void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) {
+  dataSets_.push_back(dataSet);
+}
+void TSQLite3Connection::DetachDataSet(TSQLQuery* dataSet) {
+  Remove(dataSets_, dataSet);
+}
 void TSQLite3Connection::AttachTransaction(TSQLTransaction* transaction) {
   transactions_.push_back(transaction);
 }

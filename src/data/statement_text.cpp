@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 bool IsWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
@@ -15,8 +17,7 @@ bool IsWordChar(char c) {
 
 // Position of `word` (upper case) as a whole word in `upper` from `from`.
 size_t FindWord(const std::string& upper, std::string_view word, size_t from) {
-  for (size_t at = upper.find(word, from); at != std::string::npos;
-       at = upper.find(word, at + 1)) {
+  for (size_t at = upper.find(word, from); at != std::string::npos; at = upper.find(word, at + 1)) {
     const bool startsWord = at == 0 || !IsWordChar(upper[at - 1]);
     const size_t end = at + word.size();
     const bool endsWord = end == upper.size() || !IsWordChar(upper[end]);

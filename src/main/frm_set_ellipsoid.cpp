@@ -26,7 +26,9 @@ TfrmSetEllipsoid::TfrmSetEllipsoid(QWidget* parent) : TForm(parent) {
   dbcboEllipsoidName->setFocus();
 }
 
-TfrmSetEllipsoid::~TfrmSetEllipsoid() { FormDestroy(); }
+TfrmSetEllipsoid::~TfrmSetEllipsoid() {
+  FormDestroy();
+}
 
 void TfrmSetEllipsoid::FormCreate() {
   FDatabaseFile = DatabaseFilePath();
@@ -85,4 +87,6 @@ void TfrmSetEllipsoid::cmdOKClick() {
   close();
 }
 
-void TfrmSetEllipsoid::cmdCancelClick() { close(); }
+void TfrmSetEllipsoid::cmdCancelClick() {
+  close();
+}

@@ -104,8 +104,8 @@ void TfrmSetEllipsoid::cmdApplyClick() {
 void TfrmSetEllipsoid::cmdDeleteClick() {
   const auto statement = NewStatement(FDBCon, FTrans);
   const std::string code = dbtxtEllipsoidCode->Text().toStdString();
-  if (MessageDlg("คำเตือน", "ยืนยันว่าต้องการลบทรงรี", mtConfirmation,
-                 MsgDlgSet({mbOK, mbCancel}), 0) != mrOK)
+  if (MessageDlg("คำเตือน", "ยืนยันว่าต้องการลบทรงรี", mtConfirmation, MsgDlgSet({mbOK, mbCancel}), 0) !=
+      mrOK)
     return;
   statement->Close();
   statement->SQL.SetText(kDeleteEllipsoid);

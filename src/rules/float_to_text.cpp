@@ -29,8 +29,8 @@ std::string ExponentForm(double value) {
 
 std::string Positional(double value, int integerDigits) {
   char buffer[400];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, kDigits - integerDigits);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
+                                    kDigits - integerDigits);
   std::string text(buffer, result.ptr - buffer);
   StripFractionZeros(text);
   return text;
@@ -56,9 +56,7 @@ std::string FloatToDisplayText(double value, const TFormatSettings& format) {
     text = Positional(value, IntegerDigits(magnitude));
     // Rounding can carry into a further integer digit (999.99...9 to 1000);
     // the decimals then shrink by one so that 15 digits stay 15.
-    const size_t integerLength = text.find('.') == std::string::npos
-                                     ? text.size()
-                                     : text.find('.');
+    const size_t integerLength = text.find('.') == std::string::npos ? text.size() : text.find('.');
     const int shown = static_cast<int>(integerLength) - (value < 0 ? 1 : 0);
     if (shown > IntegerDigits(magnitude)) {
       text = shown > kDigits ? ExponentForm(value) : Positional(value, shown);

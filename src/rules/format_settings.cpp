@@ -39,6 +39,10 @@ TFormatSettings FormatSettingsFromUserLocale() {
   return settings;
 }
 
-const TFormatSettings& FormatSettings() { return g_settings; }
+const TFormatSettings& FormatSettings() {
+  return g_settings;
+}
 
-void SetFormatSettings(const TFormatSettings& settings) { g_settings = settings; }
+void SetFormatSettings(const TFormatSettings& settings) {
+  g_settings = settings;
+}

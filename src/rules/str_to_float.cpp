@@ -14,7 +14,9 @@ namespace {
 
 constexpr size_t kMaxNumberLength = 256;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // True when `text` matches: [sign] digits ["." digits] [(E|e) [sign] digits],
 // with at least one mantissa digit and, when present, one exponent digit.

@@ -1,7 +1,9 @@
 #include "rules/trim.h"
 
 namespace {
-bool IsTrimmable(char c) { return static_cast<unsigned char>(c) < 33; }
+bool IsTrimmable(char c) {
+  return static_cast<unsigned char>(c) < 33;
+}
 }  // namespace
 
 std::string Trim(std::string_view text) {

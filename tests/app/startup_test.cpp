@@ -1,10 +1,10 @@
 // The program from start to exit, run in a child process: the start-up
 // failures, the application error dialog and the exit codes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QTimer>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,7 +89,9 @@ class StartupTest : public ::testing::Test {
   ChildLog log{home.File("child.log")};
 };
 
-void ClickCancel(TfrmSetEllipsoid* form) { QTest::mouseClick(form->cmdCancel, Qt::LeftButton); }
+void ClickCancel(TfrmSetEllipsoid* form) {
+  QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+}
 
 std::string ErrorText(const std::string& message) {
   return "dialog ellipsoid-editor: " +
@@ -133,16 +135,14 @@ TEST_F(StartupTest, NormalStartShowsTheFirstEllipsoidAndEachCloseExitsWithZero) 
 
 TEST_F(StartupTest, MissingDirectoryIsReportedBeforeTheWindowWhichOpensUnbound) {
   std::filesystem::remove_all(directory);
-  const int code = Run({{PressEnter()}, [&](TfrmSetEllipsoid* form) {
-                          log.Write(std::string("bound ") +
-                                    (form->dbtxtSemiMajorAxis->DataSource() ? "yes" : "no"));
-                          log.Write(std::string("connected ") +
-                                    (form->Connection()->Connected() ? "yes" : "no"));
-                          QTest::keyClicks(form->dbtxtSemiMajorAxis, "123");
-                          log.Write("typed [" + form->dbtxtSemiMajorAxis->Text().toStdString() +
-                                    "]");
-                          ClickCancel(form);
-                        }});
+  const int code = Run(
+      {{PressEnter()}, [&](TfrmSetEllipsoid* form) {
+         log.Write(std::string("bound ") + (form->dbtxtSemiMajorAxis->DataSource() ? "yes" : "no"));
+         log.Write(std::string("connected ") + (form->Connection()->Connected() ? "yes" : "no"));
+         QTest::keyClicks(form->dbtxtSemiMajorAxis, "123");
+         log.Write("typed [" + form->dbtxtSemiMajorAxis->Text().toStdString() + "]");
+         ClickCancel(form);
+       }});
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Dialogs(), (std::vector<std::string>{ErrorText("unable to open database file"),
                                                  "window visible no"}));
@@ -157,13 +157,12 @@ TEST_F(StartupTest, MissingFileOrTableLeavesTheTransactionOpenAndClosingRollsItB
     std::filesystem::remove(database);
     std::filesystem::remove(home.File("child.log"));
     if (fileExists) ExecSql(database, "CREATE TABLE OTHER (X)");
-    const int code = Run({{PressEnter()}, [&](TfrmSetEllipsoid* form) {
-                            log.Write(std::string("active ") +
-                                      (form->Transaction()->Active() ? "yes" : "no"));
-                            log.Write(std::string("open ") +
-                                      (form->BrowseRecordSet()->Active() ? "yes" : "no"));
-                            form->close();
-                          }});
+    const int code =
+        Run({{PressEnter()}, [&](TfrmSetEllipsoid* form) {
+               log.Write(std::string("active ") + (form->Transaction()->Active() ? "yes" : "no"));
+               log.Write(std::string("open ") + (form->BrowseRecordSet()->Active() ? "yes" : "no"));
+               form->close();
+             }});
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Dialogs(), (std::vector<std::string>{ErrorText("no such table: ELLIPSOIDS"),
                                                    "window visible no"}));
@@ -187,12 +186,11 @@ TEST_F(StartupTest, CancelOrEscapeInTheStartUpDialogEndsWithZeroAndNoWindow) {
 }
 
 TEST_F(StartupTest, ASecondErrorWhileTheDialogIsOpenEndsTheProgramAtOnce) {
-  const int code = Run({{[&](QMessageBox*) {
-                          QTimer::singleShot(0, [] {
-                            RunGuarded([] { throw std::runtime_error("second"); });
-                          });
-                        }},
-                        {}});
+  const int code =
+      Run({{[&](QMessageBox*) {
+             QTimer::singleShot(0, [] { RunGuarded([] { throw std::runtime_error("second"); }); });
+           }},
+           {}});
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Dialogs().size(), 2u);  // the first dialog only
 }

@@ -1,8 +1,8 @@
 // The message dialog answered with keys, clicks and the close box.
 #include "controls/message_dlg.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "support/dialogs.h"
 
@@ -33,11 +33,8 @@ TEST_F(MessageDlgTest, AnswersToTheDeleteConfirmation) {
     DialogAnswers::Answer answer;
     int result;
   } cases[] = {
-      {PressEnter(), mrOK},
-      {PressEscape(), mrCancel},
-      {CloseBox(), mrCancel},
-      {ClickButton("&OK"), mrOK},
-      {ClickButton("Cancel"), mrCancel},
+      {PressEnter(), mrOK},       {PressEscape(), mrCancel},         {CloseBox(), mrCancel},
+      {ClickButton("&OK"), mrOK}, {ClickButton("Cancel"), mrCancel},
   };
   for (const auto& c : cases) {
     answers.Expect(c.answer);

@@ -132,11 +132,10 @@ TEST_F(ApplyUpdatesTest, AFailingEntryStopsTheLoopAndWrittenEntriesAreNotSentAga
 
 TEST_F(ApplyUpdatesTest, NamesFromTheFileAreQuotedAndCannotChangeTheStatements) {
   const std::string column = "we\"ird; DROP TABLE ELLIPSOIDS; --";
-  ExecSql(path,
-          "CREATE TABLE H (\"" + std::string("we\"\"ird; DROP TABLE ELLIPSOIDS; --") +
-              "\" TEXT PRIMARY KEY, V TEXT);"
-              "CREATE INDEX \"idx \"\"; DROP TABLE ELLIPSOIDS\" ON H (V);"
-              "INSERT INTO H VALUES ('k', 'v');");
+  ExecSql(path, "CREATE TABLE H (\"" + std::string("we\"\"ird; DROP TABLE ELLIPSOIDS; --") +
+                    "\" TEXT PRIMARY KEY, V TEXT);"
+                    "CREATE INDEX \"idx \"\"; DROP TABLE ELLIPSOIDS\" ON H (V);"
+                    "INSERT INTO H VALUES ('k', 'v');");
   db.Open("SELECT * FROM H");
   EXPECT_EQ(db.query.Field(0).FieldName(), column);
   EXPECT_TRUE(db.query.Field(0).ProviderFlags & pfInKey);

@@ -45,8 +45,7 @@ TEST(CommitFaults, AFullDiskEndsTheTransactionAndTheNextWriteBeginsANewOne) {
   db.transaction.CommitRetaining();
   db.query.Close();
   db.connection.Close();  // one ROLLBACK, no "no transaction is active" trap
-  EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
-            "after the fault");
+  EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "after the fault");
   EXPECT_EQ(QueryValue(path, "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = 'big'"), "0");
   EXPECT_EQ(IntegrityCheck(path), "ok");
 }

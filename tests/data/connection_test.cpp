@@ -28,7 +28,11 @@ Trail OpenTrail() {
   Trail trail = {"OPEN",
                  "BEGIN",
                  "PRAGMA table_info(ELLIPSOIDS);",
-                 "ROW", "ROW", "ROW", "ROW", "ROW",
+                 "ROW",
+                 "ROW",
+                 "ROW",
+                 "ROW",
+                 "ROW",
                  "PRAGMA index_list(ELLIPSOIDS);",
                  "ROW",
                  "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
@@ -126,8 +130,7 @@ TEST_F(ConnectionTest, StatementsConnectAndBeginWhenNeeded) {
   statement.ExecSQL();
   EXPECT_TRUE(db.connection.Connected());
   EXPECT_TRUE(db.transaction.Active());
-  EXPECT_EQ(recorder.Trail(),
-            (Trail{"OPEN", "BEGIN", "DELETE FROM ELLIPSOIDS WHERE CODE = ?"}));
+  EXPECT_EQ(recorder.Trail(), (Trail{"OPEN", "BEGIN", "DELETE FROM ELLIPSOIDS WHERE CODE = ?"}));
 }
 
 TEST(ConnectionErrors, MessagesOfTheFailures) {

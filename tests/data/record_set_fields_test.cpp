@@ -22,16 +22,16 @@ TEST(FieldKinds, FromTheDeclaredTypeOrTheFirstValue) {
     TFieldType type;
     int size;
   } cases[] = {
-      {"v40", TFieldType::ftString, 40},      {"v", TFieldType::ftString, 255},
-      {"vbig", TFieldType::ftString, 8192},
-      {"t", TFieldType::ftMemo, 0},           {"dp", TFieldType::ftFloat, 0},
-      {"r", TFieldType::ftFloat, 0},          {"f", TFieldType::ftFloat, 0},
-      {"i", TFieldType::ftInteger, 0},        {"bi", TFieldType::ftLargeint, 0},
-      {"ch", TFieldType::ftString, 20},       {"dt", TFieldType::ftDateTime, 0},
-      {"d", TFieldType::ftDate, 0},           {"n", TFieldType::ftBCD, 0},
-      {"n5", TFieldType::ftFMTBcd, 0},        {"b", TFieldType::ftBlob, 0},
-      {"nofloat", TFieldType::ftFloat, 0},    {"nonull", TFieldType::ftString, 255},
-      {"noint", TFieldType::ftLargeint, 0},   {"notext", TFieldType::ftString, 255},
+      {"v40", TFieldType::ftString, 40},     {"v", TFieldType::ftString, 255},
+      {"vbig", TFieldType::ftString, 8192},  {"t", TFieldType::ftMemo, 0},
+      {"dp", TFieldType::ftFloat, 0},        {"r", TFieldType::ftFloat, 0},
+      {"f", TFieldType::ftFloat, 0},         {"i", TFieldType::ftInteger, 0},
+      {"bi", TFieldType::ftLargeint, 0},     {"ch", TFieldType::ftString, 20},
+      {"dt", TFieldType::ftDateTime, 0},     {"d", TFieldType::ftDate, 0},
+      {"n", TFieldType::ftBCD, 0},           {"n5", TFieldType::ftFMTBcd, 0},
+      {"b", TFieldType::ftBlob, 0},          {"nofloat", TFieldType::ftFloat, 0},
+      {"nonull", TFieldType::ftString, 255}, {"noint", TFieldType::ftLargeint, 0},
+      {"notext", TFieldType::ftString, 255},
   };
   ASSERT_EQ(db.query.FieldCount(), std::size(cases));
   for (const auto& c : cases) {
@@ -72,8 +72,10 @@ TEST(FieldValues, TextComesBackByteForByteAndIsHeldWholeBeyondItsWidth) {
   TempDir dir;
   const std::string path = dir.File("text.s3db");
   const std::string thai = "\xE0\xB8\x97\xE0\xB8\xA3\xE0\xB8\x87\xE0\xB8\xA3\xE0\xB8\xB5";
-  ExecSql(path, "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(15), CODE VARCHAR(4), A DOUBLE);"
-                "INSERT INTO ELLIPSOIDS VALUES ('" + thai + "', '123456789', NULL);");
+  ExecSql(path,
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(15), CODE VARCHAR(4), A DOUBLE);"
+          "INSERT INTO ELLIPSOIDS VALUES ('" +
+              thai + "', '123456789', NULL);");
   WiredDatabase db(path);
   db.Open();
   EXPECT_EQ(db.query.FieldByName("NAME").AsString(), thai);

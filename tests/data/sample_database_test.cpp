@@ -12,8 +12,9 @@ TEST(SampleDatabase, HoldsTheReferenceEllipsoidsWithBDerivedInExtendedPrecision)
   TempDir dir;
   const std::string path = dir.File("datums.s3db");
   CreateSampleDatabase(path);
-  const auto rows = QuerySql(path, "SELECT CODE, printf('%!.17g', A), printf('%!.17g', B),"
-                                   " printf('%!.17g', INV_F) FROM ELLIPSOIDS");
+  const auto rows = QuerySql(path,
+                             "SELECT CODE, printf('%!.17g', A), printf('%!.17g', B),"
+                             " printf('%!.17g', INV_F) FROM ELLIPSOIDS");
   auto shown = [](long double value) { return FloatToDisplayText(static_cast<double>(value)); };
   ASSERT_EQ(rows.size(), 49u);
   for (const auto& row : rows) {

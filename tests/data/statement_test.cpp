@@ -36,16 +36,16 @@ TEST_F(StatementTest, UpdateBindsTheCodeAtPositionFiveThoughItIsSetSecond) {
   recorder.Clear();
   statement.ExecSQL();
   ASSERT_EQ(recorder.Statements().size(), 2u);  // BEGIN, then the update
-  EXPECT_EQ(recorder.Statements()[1],
-            "UPDATE ELLIPSOIDS SET NAME=?,A=?,B=?,INV_F=? WHERE CODE=?");
+  EXPECT_EQ(recorder.Statements()[1], "UPDATE ELLIPSOIDS SET NAME=?,A=?,B=?,INV_F=? WHERE CODE=?");
   EXPECT_EQ(recorder.Expanded()[1],
             "UPDATE ELLIPSOIDS SET NAME='WGS 84',A=6378137.0,B=6356752.31424518,"
             "INV_F=298.257223563 WHERE CODE='7030'");
 }
 
 TEST_F(StatementTest, EmptyTextIsBoundAsTextNotNull) {
-  ExecSql(path, "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES ('empty code', '');"
-                "CREATE TABLE NOKEY (CODE TEXT); INSERT INTO NOKEY VALUES (''), (NULL);");
+  ExecSql(path,
+          "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES ('empty code', '');"
+          "CREATE TABLE NOKEY (CODE TEXT); INSERT INTO NOKEY VALUES (''), (NULL);");
   statement.SQL.SetText("DELETE FROM NOKEY WHERE CODE = :CODE");
   statement.ParamByName("CODE").SetAsString("");
   statement.ExecSQL();

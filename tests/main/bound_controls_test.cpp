@@ -1,8 +1,8 @@
 // The bound controls and the navigator, driven with keys and the mouse.
+#include <gtest/gtest.h>
 #include <QAbstractItemView>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "data/sql_query.h"
 #include "rules/format_settings.h"
@@ -138,7 +138,8 @@ TEST_F(BoundControlsTest, TextThatIsNoNumberFailsOnWriteBackAndNothingMoves) {
     answers.Expect(PressEnter());
     Click(Next());
     ASSERT_FALSE(answers.Seen().empty());
-    EXPECT_TRUE(answers.Seen().back().text.startsWith(QString("\"%1\" is not a valid float.").arg(text)))
+    EXPECT_TRUE(
+        answers.Seen().back().text.startsWith(QString("\"%1\" is not a valid float.").arg(text)))
         << answers.Seen().back().text.toStdString();
     EXPECT_EQ(RecordSet().RecNo(), 1);
     EXPECT_EQ(RecordSet().State(), TDataSetState::dsEdit);

@@ -9,8 +9,8 @@
 
 TEST(DatabaseLocation, DefaultsToTheXdgDataDirectory) {
   EditorSession session;
-  EXPECT_EQ(DatabaseFilePath(), std::string(getenv("XDG_DATA_HOME")) +
-                                    "/ellipsoid-editor/datums.s3db");
+  EXPECT_EQ(DatabaseFilePath(),
+            std::string(getenv("XDG_DATA_HOME")) + "/ellipsoid-editor/datums.s3db");
 }
 
 TEST(DatabaseLocation, TheConfiguredDirectoryIsOpened) {

@@ -1,7 +1,7 @@
 // Faults a user meets: the file locked, read-only, or the program killed.
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QtTest/QTest>
 
 #include <csignal>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 // The window's layout: every control where it belongs, readable, in tab order.
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
@@ -6,7 +7,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 #include "support/dialogs.h"
 #include "support/editor_session.h"
@@ -113,9 +113,8 @@ TEST_F(LayoutTest, ControlSettings) {
   EXPECT_TRUE(form->dbcboEllipsoidName->AutoDropDown());
   EXPECT_EQ(form->dbcboEllipsoidName->count(), 0);
   EXPECT_EQ(form->dbcboEllipsoidName->Color(), "clBtnFace");
-  for (QWidget* edit : std::initializer_list<QWidget*>{form->dbtxtEllipsoidCode,
-                                                       form->dbtxtSemiMajorAxis,
-                                                       form->dbtxtFlattening}) {
+  for (QWidget* edit : std::initializer_list<QWidget*>{
+           form->dbtxtEllipsoidCode, form->dbtxtSemiMajorAxis, form->dbtxtFlattening}) {
     EXPECT_FALSE(static_cast<TDBEdit*>(edit)->ReadOnly());
   }
   EXPECT_EQ(form->cmdOK->property("ModalResult").toInt(), 1);
@@ -143,10 +142,15 @@ TEST_F(LayoutTest, NavigatorShowsPriorAndNextFillingItsClientArea) {
 }
 
 TEST_F(LayoutTest, TabVisitsTheControlsInOrderAndPassesOverDisabledButtons) {
-  const std::vector<QWidget*> order = {
-      form->dbtxtEllipsoidCode, form->cmdApply, form->dbtxtSemiMajorAxis, form->dbtxtFlattening,
-      form->cmdOK,              form->cmdCancel, form->cmdNew,           form->cmdDelete,
-      form->dbcboEllipsoidName};
+  const std::vector<QWidget*> order = {form->dbtxtEllipsoidCode,
+                                       form->cmdApply,
+                                       form->dbtxtSemiMajorAxis,
+                                       form->dbtxtFlattening,
+                                       form->cmdOK,
+                                       form->cmdCancel,
+                                       form->cmdNew,
+                                       form->cmdDelete,
+                                       form->dbcboEllipsoidName};
   for (QWidget* expected : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected) << expected->objectName().toStdString();
@@ -198,7 +202,6 @@ TEST_F(LayoutTest, TheArrowsFollowTheButtonTextColourOfThePalette) {
   QPalette dark = form->palette();
   dark.setColor(QPalette::ButtonText, Qt::white);
   form->DBNavigator1->setPalette(dark);
-  const QImage arrow =
-      form->DBNavigator1->Button(nbNext)->icon().pixmap(QSize(16, 16)).toImage();
+  const QImage arrow = form->DBNavigator1->Button(nbNext)->icon().pixmap(QSize(16, 16)).toImage();
   EXPECT_EQ(arrow.pixelColor(8, 8), QColor(Qt::white));
 }

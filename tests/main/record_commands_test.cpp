@@ -1,9 +1,9 @@
 // New, Apply and Delete, clicked and answered as a person would, checked in
 // the database file through a connection of the test's own.
-#include <QToolButton>
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 #include "data/sql_query.h"
 #include "data/sql_transaction.h"
@@ -126,8 +126,7 @@ TEST_F(RecordCommandsTest, NewThenApplyInsertsOneRowWithTheExactDoubles) {
   const long double a = 6378137.0L, invF = 298.257223563L;
   EXPECT_EQ(QueryDouble(Path(), "SELECT B FROM ELLIPSOIDS WHERE CODE = '9001'"),
             static_cast<double>(a - a / invF));
-  EXPECT_EQ(QueryDouble(Path(), "SELECT INV_F FROM ELLIPSOIDS WHERE CODE = '9001'"),
-            298.257223563);
+  EXPECT_EQ(QueryDouble(Path(), "SELECT INV_F FROM ELLIPSOIDS WHERE CODE = '9001'"), 298.257223563);
   EXPECT_FALSE(ApplyEnabled());
   EXPECT_TRUE(NewEnabled());
   EXPECT_FALSE(form->NewRecordState());
@@ -207,12 +206,12 @@ TEST_F(RecordCommandsTest, DeleteRemovesTheShownCodeCommitsAndReloads) {
   Click(form->cmdDelete);
   EXPECT_EQ(Count("CODE = '1025'"), "0");
   EXPECT_EQ(Count(), "48");
-  EXPECT_EQ(recorder.Statements(),
-            (std::vector<std::string>{"DELETE FROM ELLIPSOIDS WHERE CODE = ?", "COMMIT", "BEGIN",
-                                      "PRAGMA table_info(ELLIPSOIDS);",
-                                      "PRAGMA index_list(ELLIPSOIDS);",
-                                      "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                                      "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+  EXPECT_EQ(
+      recorder.Statements(),
+      (std::vector<std::string>{"DELETE FROM ELLIPSOIDS WHERE CODE = ?", "COMMIT", "BEGIN",
+                                "PRAGMA table_info(ELLIPSOIDS);", "PRAGMA index_list(ELLIPSOIDS);",
+                                "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
+                                "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
 }
 
@@ -228,8 +227,9 @@ TEST_F(RecordCommandsTest, DeleteUsesTheCodeUntrimmedAndStillReloads) {
 
 TEST_F(RecordCommandsTest, DeleteWithAnEmptyCodeRemovesOnlyRowsWithTheEmptyCode) {
   session.CreateSampleDatabase();
-  ExecSql(Path(), "CREATE TABLE X (Y); DROP TABLE X;"
-                  "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES ('empty', ''), ('null', NULL);");
+  ExecSql(Path(),
+          "CREATE TABLE X (Y); DROP TABLE X;"
+          "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES ('empty', ''), ('null', NULL);");
   form = session.Start();
   form->dbtxtEllipsoidCode->SetText("");
   answers.Expect(PressEnter());
@@ -240,9 +240,10 @@ TEST_F(RecordCommandsTest, DeleteWithAnEmptyCodeRemovesOnlyRowsWithTheEmptyCode)
 }
 
 TEST_F(RecordCommandsTest, RowsSharingACodeAreUpdatedAndDeletedTogether) {
-  ExecSql(Path(), "CREATE TABLE ELLIPSOIDS (NAME TEXT, CODE TEXT, A DOUBLE, B DOUBLE, INV_F DOUBLE);"
-                  "INSERT INTO ELLIPSOIDS VALUES ('one', '7030', 6378137, 0, 298.257223563),"
-                  " ('two', '7030', 1, 1, 1), ('other', '7019', 6378137, 0, 298.257222101);");
+  ExecSql(Path(),
+          "CREATE TABLE ELLIPSOIDS (NAME TEXT, CODE TEXT, A DOUBLE, B DOUBLE, INV_F DOUBLE);"
+          "INSERT INTO ELLIPSOIDS VALUES ('one', '7030', 6378137, 0, 298.257223563),"
+          " ('two', '7030', 1, 1, 1), ('other', '7019', 6378137, 0, 298.257222101);");
   form = session.Start();
   Click(form->cmdApply);
   EXPECT_EQ(Count("CODE = '7030' AND NAME = 'one' AND A = 6378137"), "2");

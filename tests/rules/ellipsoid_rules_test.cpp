@@ -23,16 +23,11 @@ TEST(CheckNewEllipsoid, BoundsAreExclusiveAndTheAxisComesFirst) {
     const char *a, *invF;
     TEllipsoidCheck outcome;
   } cases[] = {
-      {"6378137", "298.257223563", Accepted},
-      {"6377000", "298.257223563", SemiMajorAxisRefused},
-      {"6377000.000001", "298", Accepted},
-      {"6378137", "297", FlatteningRefused},
-      {"-6378137", "298", SemiMajorAxisRefused},
-      {"6,378,137", "298", SemiMajorAxisRefused},
-      {"abc", "xyz", SemiMajorAxisRefused},
-      {"6378137", "0", FlatteningRefused},
-      {"6378137", "", FlatteningRefused},
-      {"6378137", "abc", FlatteningRefused},
+      {"6378137", "298.257223563", Accepted},    {"6377000", "298.257223563", SemiMajorAxisRefused},
+      {"6377000.000001", "298", Accepted},       {"6378137", "297", FlatteningRefused},
+      {"-6378137", "298", SemiMajorAxisRefused}, {"6,378,137", "298", SemiMajorAxisRefused},
+      {"abc", "xyz", SemiMajorAxisRefused},      {"6378137", "0", FlatteningRefused},
+      {"6378137", "", FlatteningRefused},        {"6378137", "abc", FlatteningRefused},
   };
   for (const auto& c : cases)
     EXPECT_EQ(CheckNewEllipsoid(Read(c.a), Read(c.invF)), c.outcome) << c.a << ' ' << c.invF;

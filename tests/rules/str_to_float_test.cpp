@@ -84,7 +84,10 @@ TEST(TryStrToFloat, SeparatorTestsLookAtTheUntrimmedText) {
 
 TEST(TryStrToFloat, NonAsciiThousandsSeparator) {
   Check(kFrench, {
-                     {"6\xE2\x80\xAF" "378\xE2\x80\xAF" "137", false, 0},
+                     {"6\xE2\x80\xAF"
+                      "378\xE2\x80\xAF"
+                      "137",
+                      false, 0},
                      {"298,25", true, 298.25L},
                      {"6378137", true, 6378137.0L},
                  });

@@ -12,7 +12,10 @@ TEST(Trim, RemovesOnlyBytesBelow33AtEitherEnd) {
       {" a  b ", "a  b"},
       {"   ", ""},
       {"", ""},
-      {"\xC2\xA0" "7030\xC2\xA0", "\xC2\xA0" "7030\xC2\xA0"},  // no-break space stays
+      {"\xC2\xA0"
+       "7030\xC2\xA0",
+       "\xC2\xA0"
+       "7030\xC2\xA0"},                                            // no-break space stays
       {" \xE0\xB8\x97\xE0\xB8\xA3 ", "\xE0\xB8\x97\xE0\xB8\xA3"},  // Thai letters stay
       {"!x!", "!x!"},
   };

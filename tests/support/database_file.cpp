@@ -85,4 +85,6 @@ std::string SampleDatabaseSql() {
   return text.str();
 }
 
-void CreateSampleDatabase(const std::string& path) { ExecSql(path, SampleDatabaseSql()); }
+void CreateSampleDatabase(const std::string& path) {
+  ExecSql(path, SampleDatabaseSql());
+}

@@ -1,17 +1,19 @@
 #include "support/dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest/QTest>
-#include <gtest/gtest.h>
 
 DialogAnswers::DialogAnswers() {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
   timer_.start(5);
 }
 
-DialogAnswers::~DialogAnswers() { timer_.stop(); }
+DialogAnswers::~DialogAnswers() {
+  timer_.stop();
+}
 
 void DialogAnswers::Poll() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

@@ -1,9 +1,9 @@
 #include "support/editor_session.h"
 
-#include <QSettings>
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <QSettings>
+#include <QtTest/QTest>
 
 #include <filesystem>
 #include <fstream>
@@ -24,11 +24,10 @@ EditorSession::EditorSession(const std::string& databaseDirectory) {
   if (!databaseDirectory.empty()) {
     directory = databaseDirectory;
     // QSettings takes XDG_CONFIG_HOME once per process: ask it for the file.
-    const std::filesystem::path config =
-        QSettings(QSettings::IniFormat, QSettings::UserScope, "ellipsoid-editor",
-                  "ellipsoid-editor")
-            .fileName()
-            .toStdString();
+    const std::filesystem::path config = QSettings(QSettings::IniFormat, QSettings::UserScope,
+                                                   "ellipsoid-editor", "ellipsoid-editor")
+                                             .fileName()
+                                             .toStdString();
     std::filesystem::create_directories(config.parent_path());
     std::ofstream(config) << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
   } else {
@@ -45,7 +44,9 @@ EditorSession::~EditorSession() {
   application_.reset();
 }
 
-void EditorSession::CreateSampleDatabase() { ::CreateSampleDatabase(databasePath_); }
+void EditorSession::CreateSampleDatabase() {
+  ::CreateSampleDatabase(databasePath_);
+}
 
 TfrmSetEllipsoid* EditorSession::Start() {
   application_->Initialize();
@@ -56,7 +57,9 @@ TfrmSetEllipsoid* EditorSession::Start() {
   return frmSetEllipsoid;
 }
 
-void EditorSession::CloseBox() { frmSetEllipsoid->close(); }
+void EditorSession::CloseBox() {
+  frmSetEllipsoid->close();
+}
 
 void FocusByTab(QWidget* widget) {
   widget->setFocus(Qt::TabFocusReason);

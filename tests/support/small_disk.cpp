@@ -24,7 +24,10 @@ void SmallDisk::FillLeaving(int kib) {
   if (fill <= 0) return;
   std::ofstream filler(File("filler"), std::ios::binary);
   const std::string block(4096, '\0');
-  for (long long written = 0; written + 4096 <= fill; written += 4096) filler.write(block.data(), 4096);
+  for (long long written = 0; written + 4096 <= fill; written += 4096)
+    filler.write(block.data(), 4096);
 }
 
-void SmallDisk::RemoveFiller() { std::filesystem::remove(File("filler")); }
+void SmallDisk::RemoveFiller() {
+  std::filesystem::remove(File("filler"));
+}

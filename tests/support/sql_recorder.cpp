@@ -31,8 +31,9 @@ struct RecorderAccess {
   static int OnOpen(sqlite3* db, const char**, const sqlite3_api_routines*) {
     if (active == nullptr || untraced > 0) return SQLITE_OK;
     active->events_.push_back({SqlEvent::Open, "", ""});
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE | SQLITE_TRACE_CLOSE, OnTrace,
-                     active);
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE | SQLITE_TRACE_CLOSE,
+        OnTrace, active);
     return SQLITE_OK;
   }
 };
@@ -67,10 +68,18 @@ std::vector<std::string> SqlRecorder::Trail() const {
   std::vector<std::string> out;
   for (const SqlEvent& event : events_) {
     switch (event.kind) {
-      case SqlEvent::Open: out.push_back("OPEN"); break;
-      case SqlEvent::Statement: out.push_back(event.sql); break;
-      case SqlEvent::Row: out.push_back("ROW"); break;
-      case SqlEvent::Close: out.push_back("CLOSE"); break;
+      case SqlEvent::Open:
+        out.push_back("OPEN");
+        break;
+      case SqlEvent::Statement:
+        out.push_back(event.sql);
+        break;
+      case SqlEvent::Row:
+        out.push_back("ROW");
+        break;
+      case SqlEvent::Close:
+        out.push_back("CLOSE");
+        break;
     }
   }
   return out;
@@ -82,5 +91,9 @@ int SqlRecorder::Rows() const {
   return rows;
 }
 
-UntracedScope::UntracedScope() { ++RecorderAccess::untraced; }
-UntracedScope::~UntracedScope() { --RecorderAccess::untraced; }
+UntracedScope::UntracedScope() {
+  ++RecorderAccess::untraced;
+}
+UntracedScope::~UntracedScope() {
+  --RecorderAccess::untraced;
+}
