@@ -150,6 +150,13 @@ int TSQLQuery::FetchPacket() {
   return added;
 }
 
+void TSQLQuery::StopFetching() {
+  if (!Active() || allFetched_) return;
+  sqlite3_reset(statement_);
+  pendingRow_ = false;
+  allFetched_ = true;
+}
+
 void TSQLQuery::Close() {
   if (!Active()) return;
   state_ = TDataSetState::dsInactive;

@@ -68,7 +68,9 @@ void TSQLQuery::Prepare() {
   if (sqlite3_prepare_v2(handle, text.data(), static_cast<int>(text.size()), &statement_,
                          nullptr) != SQLITE_OK) {
     statement_ = nullptr;
-    throw EDatabaseError(sqlite3_errmsg(handle));
+    const std::string message = sqlite3_errmsg(handle);
+    database_->CheckIoError();
+    throw EDatabaseError(message);
   }
 }
 
@@ -106,7 +108,9 @@ bool TSQLQuery::Step() {
   if (result == SQLITE_ROW) return true;
   if (result == SQLITE_DONE) return false;
   sqlite3_reset(statement_);
-  throw EDatabaseError(sqlite3_errmsg(database_->Handle()));
+  const std::string message = sqlite3_errmsg(database_->Handle());
+  database_->CheckIoError();
+  throw EDatabaseError(message);
 }
 
 void TSQLQuery::ExecSQL() {

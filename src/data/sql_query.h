@@ -141,6 +141,10 @@ class TSQLQuery {
   };
   std::vector<TPendingUpdate> PendingUpdates() const;
 
+  // Ends the select's reading: rows not fetched yet stay unread until the
+  // record set is opened again. The connection calls it after an I/O error.
+  void StopFetching();
+
   // ---- For fields and data sources ----
   const TValue& FieldValue(int index) const;
   void SetFieldValue(int index, TValue value);

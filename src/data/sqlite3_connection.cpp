@@ -73,8 +73,14 @@ void TSQLite3Connection::ExecuteDirect(const char* sql) {
   if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error != nullptr ? error : "";
     sqlite3_free(error);
+    CheckIoError();
     throw EDatabaseError(message);
   }
+}
+
+void TSQLite3Connection::CheckIoError() {
+  if (handle_ == nullptr || (sqlite3_errcode(handle_) & 0xff) != SQLITE_IOERR) return;
+  for (TSQLQuery* dataSet : dataSets_) dataSet->StopFetching();
 }
 
 void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) {

@@ -43,6 +43,12 @@ class TSQLite3Connection {
   // Runs `sql` with sqlite3_exec; fails with the error text it hands back.
   void ExecuteDirect(const char* sql);
 
+  // Called after a failed call on the handle. After an I/O error SQLite keeps
+  // the database in an error state until no statement is reading any more;
+  // the record sets then stop fetching (keeping the rows they hold) so that
+  // later writes work again once the fault is gone.
+  void CheckIoError();
+
   // The lists closing walks; maintained by TSQLQuery and TSQLTransaction.
   void AttachDataSet(TSQLQuery* dataSet);
   void DetachDataSet(TSQLQuery* dataSet);

@@ -1,0 +1,125 @@
+// An I/O error at every single I/O operation of an Apply and of a Delete in
+// turn, through a fault-injecting VFS. Each time: a clear message or success,
+// a sound file afterwards, and the same session can write again.
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "support/database_file.h"
+#include "support/dialogs.h"
+#include "support/editor_session.h"
+#include "support/faulty_vfs.h"
+
+namespace {
+
+enum class Command { Apply, Delete };
+
+struct Outcome {
+  bool reportedError = false;
+  std::string message;
+};
+
+class IoFaultsTest : public ::testing::Test {
+ protected:
+  // Starts a fresh window on a fresh sample, runs `command` with the
+  // `failAt`th I/O operation failing, and answers the dialogs with Enter.
+  Outcome RunWithFault(Command command, int failAt, int* operations = nullptr) {
+    session.reset();  // one application object at a time
+    session = std::make_unique<EditorSession>();
+    session->CreateSampleDatabase();
+    form = session->Start();
+    DialogAnswers answers;
+    if (command == Command::Delete) answers.Expect(PressEnter());  // the confirmation
+    answers.Expect(PressEnter());  // a possible error; unused when none comes
+    form->dbcboEllipsoidName->SetText("Applied");
+    vfs.FailAt(failAt);
+    QTest::mouseClick(command == Command::Apply ? form->cmdApply : form->cmdDelete,
+                      Qt::LeftButton);
+    if (operations != nullptr) *operations = vfs.Count();
+    vfs.FailAt(0);
+    Outcome outcome;
+    const size_t confirmations = command == Command::Delete ? 1 : 0;
+    outcome.reportedError = answers.Seen().size() > confirmations;
+    if (outcome.reportedError) outcome.message = answers.Seen().back().text.toStdString();
+    return outcome;
+  }
+
+  std::optional<std::string> StoredName() {
+    return QueryValue(session->DatabasePath(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'");
+  }
+
+  // The fault is gone: a new ellipsoid can be written and is in the file.
+  void WriteAgain() {
+    QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+    form->dbcboEllipsoidName->SetText("After the fault");
+    form->dbtxtEllipsoidCode->SetText("9999");
+    form->dbtxtSemiMajorAxis->SetText("6378137");
+    form->dbtxtFlattening->SetText("298.257223563");
+    DialogAnswers answers;
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    EXPECT_TRUE(answers.Seen().empty());
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(QueryValue(session->DatabasePath(),
+                         "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '9999'"),
+              "After the fault");
+  }
+
+  void Close() {
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(IntegrityCheck(session->DatabasePath()), "ok");
+  }
+
+  void TearDown() override { session.reset(); }
+
+  FaultyVfs vfs;
+  std::unique_ptr<EditorSession> session;
+  TfrmSetEllipsoid* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IoFaultsTest, ApplyWritesIfAndOnlyIfItReportsNoError) {
+  int operations = 0;
+  RunWithFault(Command::Apply, 0, &operations);
+  Close();
+  ASSERT_GT(operations, 5);
+  for (int n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("I/O operation " + std::to_string(n) + " of " + std::to_string(operations));
+    const Outcome outcome = RunWithFault(Command::Apply, n);
+    Close();
+    if (n == operations) {
+      // The last operation is the unlock after the journal is gone: the
+      // commit is durable, yet SQLite reports the failed unlock.
+      EXPECT_TRUE(outcome.reportedError);
+      EXPECT_EQ(StoredName(), "Applied");
+    } else {
+      EXPECT_EQ(StoredName(), outcome.reportedError ? "CGCS2000" : "Applied") << outcome.message;
+    }
+    RunWithFault(Command::Apply, n);
+    WriteAgain();
+    EXPECT_EQ(IntegrityCheck(session->DatabasePath()), "ok");
+  }
+}
+
+TEST_F(IoFaultsTest, DeleteIsCleanAtEveryFault) {
+  int operations = 0;
+  RunWithFault(Command::Delete, 0, &operations);
+  Close();
+  ASSERT_GT(operations, 5);
+  for (int n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("I/O operation " + std::to_string(n) + " of " + std::to_string(operations));
+    const Outcome outcome = RunWithFault(Command::Delete, n);
+    Close();
+    // Without a message the delete is done; with one it may have been
+    // committed before the reload failed, never half-written.
+    const auto count = QueryValue(session->DatabasePath(),
+                                  "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'");
+    if (!outcome.reportedError) {
+      EXPECT_EQ(count, "0");
+    }
+    RunWithFault(Command::Delete, n);
+    WriteAgain();
+    EXPECT_EQ(IntegrityCheck(session->DatabasePath()), "ok");
+  }
+}
