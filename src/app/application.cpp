@@ -20,8 +20,11 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   Q_INIT_RESOURCE(resources);  // compiled into a static library: registered by hand
+  // The window and task switcher take these sizes; decoding the 128 and 256
+  // pixel images cost a tenth of the start-up, and the desktop finds those in
+  // the icon theme through the desktop file name.
   QIcon icon;
-  for (int size : {16, 32, 48, 64, 128, 256})
+  for (int size : {16, 32, 48, 64})
     icon.addFile(QString(":/icons/%1/ellipsoid-editor.png").arg(size), QSize(size, size));
   setWindowIcon(icon);
   // Lets the desktop match the window to its menu entry and icon.

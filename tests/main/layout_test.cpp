@@ -163,7 +163,7 @@ TEST_F(LayoutTest, TabVisitsTheControlsInOrderAndPassesOverDisabledButtons) {
 
 TEST_F(LayoutTest, TheWindowShowsTheApplicationIcon) {
   EXPECT_FALSE(QApplication::windowIcon().isNull());
-  EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 6);
+  EXPECT_EQ(QApplication::windowIcon().availableSizes().size(), 4);
   EXPECT_FALSE(form->windowIcon().isNull());
 }
 
