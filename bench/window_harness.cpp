@@ -119,7 +119,7 @@ int Apply(TApplication& application) {
   const double direct = DirectSeconds(
       DatabaseFilePath(), "INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)", kRuns,
       [](sqlite3_stmt* statement, int i) {
-        const std::string code = "D" + std::to_string(i);
+        const std::string code = std::string("D").append(std::to_string(i));
         sqlite3_bind_text(statement, 1, "Benchmark", -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(statement, 3, 6378137);
@@ -166,7 +166,7 @@ int Delete(TApplication& application) {
   const double direct =
       DirectSeconds(DatabaseFilePath(), "DELETE FROM ELLIPSOIDS WHERE CODE = ?", kRuns,
                     [](sqlite3_stmt* statement, int i) {
-                      const std::string code = "Y" + std::to_string(i);
+                      const std::string code = std::string("Y").append(std::to_string(i));
                       sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
                     });
   std::printf("delete %.9f direct %.9f\n", total / kRuns, direct);

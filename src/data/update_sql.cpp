@@ -16,7 +16,7 @@ std::string WhereKey(const char* kind, const std::vector<TUpdateField>& fields,
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!fields[i].inKey) continue;
     where += where.empty() ? " where " : " and ";
-    where += "(" + QuoteIdentifier(fields[i].name) + "= ?)";
+    where.append("(").append(QuoteIdentifier(fields[i].name)).append("= ?)");
     params.push_back({i, true});
   }
   if (where.empty())

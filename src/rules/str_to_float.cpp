@@ -59,7 +59,7 @@ bool TryStrToFloat(std::string_view text, long double& value, const TFormatSetti
   std::string normalized(text);
   if (!decimal.empty()) {
     const size_t at = normalized.find(decimal);
-    if (at != std::string::npos) normalized.replace(at, decimal.size(), ".");
+    if (at != std::string::npos) normalized.replace(at, decimal.size(), 1, '.');
   }
   normalized = Trim(normalized);
   if (normalized.size() >= kMaxNumberLength || !IsDecimalNumber(normalized)) return false;

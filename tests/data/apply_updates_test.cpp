@@ -69,7 +69,7 @@ TEST_F(ApplyUpdatesTest, EachKindIsGeneratedOnceAndReused) {
   db.Open();
   for (int i = 0; i < 3; ++i) {
     db.query.Edit();
-    db.query.FieldByName("NAME").SetAsString("n" + std::to_string(i));
+    db.query.FieldByName("NAME").SetAsString(std::string("n").append(std::to_string(i)));
     db.query.Next();
   }
   recorder.Clear();

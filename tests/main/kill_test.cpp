@@ -2,11 +2,11 @@
 // times: the file stays sound and holds an ellipsoid exactly when the editor
 // had reported its write as done (or was killed between its commit and the
 // report).
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QtTest/QTest>
 
 #include <chrono>
 #include <random>
@@ -26,7 +26,7 @@ namespace {
   TfrmSetEllipsoid* form = session.Start();
   DialogAnswers answers;
   for (int i = 0;; ++i) {
-    const std::string code = "K" + std::to_string(i);
+    const std::string code = std::string("K").append(std::to_string(i));
     QTest::mouseClick(form->cmdNew, Qt::LeftButton);
     form->dbcboEllipsoidName->SetText("Killed session");
     form->dbtxtEllipsoidCode->SetText(QString::fromStdString(code));
