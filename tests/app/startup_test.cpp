@@ -58,9 +58,16 @@ class StartupTest : public ::testing::Test {
           answer(box);
         });
       }
-      QTimer::singleShot(50, [&] {
+      // The person acts once the window is up and no dialog is open.
+      QTimer atWindow;
+      QObject::connect(&atWindow, &QTimer::timeout, [&] {
+        if (frmSetEllipsoid == nullptr || !frmSetEllipsoid->isVisible() ||
+            QApplication::activeModalWidget() != nullptr)
+          return;
+        atWindow.stop();
         if (person.atWindow) person.atWindow(frmSetEllipsoid);
       });
+      atWindow.start(10);
       const int code = RunEllipsoidEditor(application);
       for (const std::string& line : recorder.Trail())
         if (line != "ROW") log.Write("sql " + line);
