@@ -10,9 +10,7 @@
 #include <map>
 #include <string>
 
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
+#include "support/wired_database.h"
 
 namespace {
 
@@ -44,21 +42,11 @@ void OpenRecordSet(benchmark::State& state) {
   size_t heapBytes = 0;
   for (auto _ : state) {
     const size_t before = mallinfo2().uordblks;
-    TSQLite3Connection connection;
-    TSQLTransaction transaction;
-    TSQLQuery query;
-    connection.DatabaseName = path;
-    connection.SetTransaction(&transaction);
-    transaction.SetDatabase(&connection);
-    query.SetDatabase(&connection);
-    query.SetTransaction(&transaction);
-    connection.SetConnected(true);
-    transaction.SetActive(true);
-    query.SQL.SetText("SELECT * FROM ELLIPSOIDS");
-    query.Open();
-    benchmark::DoNotOptimize(query.FieldByName("NAME").AsString());
+    WiredDatabase db(path);
+    db.Open();
+    benchmark::DoNotOptimize(db.query.FieldByName("NAME").AsString());
     heapBytes = mallinfo2().uordblks - before;
-    connection.Close();
+    db.connection.Close();
   }
   state.counters["heap_bytes"] = static_cast<double>(heapBytes);
 }

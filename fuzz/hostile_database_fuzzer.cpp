@@ -14,9 +14,7 @@
 
 #include "controls/field_text.h"
 #include "data/database_error.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
+#include "support/wired_database.h"
 #include "data/update_sql.h"
 #include "rules/float_errors.h"
 
@@ -107,16 +105,9 @@ bool CreateTable(const std::string& path, Input& in) {
 }
 
 void Exercise(const std::string& path, Input& in) {
-  TSQLite3Connection connection;
-  TSQLTransaction transaction;
-  TSQLQuery query;
-  connection.DatabaseName = path;
-  connection.SetTransaction(&transaction);
-  transaction.SetDatabase(&connection);
-  query.SetDatabase(&connection);
-  query.SetTransaction(&transaction);
-  query.SQL.SetText("SELECT * FROM ELLIPSOIDS");
-  query.Open();
+  WiredDatabase db(path);
+  db.Open();
+  TSQLQuery& query = db.query;
   for (int step = 0; step < 8; ++step) {
     try {
       switch (in.Byte() % 6) {
@@ -149,8 +140,8 @@ void Exercise(const std::string& path, Input& in) {
     }
   }
   for (size_t i = 0; i < query.FieldCount(); ++i) FieldDisplayText(query.Field(i));
-  transaction.CommitRetaining();
-  connection.Close();
+  db.transaction.CommitRetaining();
+  db.connection.Close();
 }
 
 }  // namespace

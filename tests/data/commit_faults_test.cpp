@@ -6,7 +6,7 @@
 #include "support/small_disk.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "wired_database.h"
+#include "support/wired_database.h"
 
 namespace {
 

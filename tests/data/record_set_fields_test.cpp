@@ -3,7 +3,7 @@
 
 #include "support/database_file.h"
 #include "support/temp_dir.h"
-#include "wired_database.h"
+#include "support/wired_database.h"
 
 TEST(FieldKinds, FromTheDeclaredTypeOrTheFirstValue) {
   TempDir dir;

@@ -4,7 +4,7 @@
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "wired_database.h"
+#include "support/wired_database.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // An I/O error at every single I/O operation of an Apply and of a Delete in
 // turn, through a fault-injecting VFS. Each time: a clear message or success,
 // a sound file afterwards, and the same session can write again.
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
+#include <QtTest/QTest>
 
 #include <memory>
 
@@ -34,8 +34,7 @@ class IoFaultsTest : public ::testing::Test {
     answers.Expect(PressEnter());  // a possible error; unused when none comes
     form->dbcboEllipsoidName->SetText("Applied");
     vfs.FailAt(failAt);
-    QTest::mouseClick(command == Command::Apply ? form->cmdApply : form->cmdDelete,
-                      Qt::LeftButton);
+    QTest::mouseClick(command == Command::Apply ? form->cmdApply : form->cmdDelete, Qt::LeftButton);
     if (operations != nullptr) *operations = vfs.Count();
     vfs.FailAt(0);
     Outcome outcome;
@@ -60,9 +59,9 @@ class IoFaultsTest : public ::testing::Test {
     QTest::mouseClick(form->cmdApply, Qt::LeftButton);
     EXPECT_TRUE(answers.Seen().empty());
     QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
-    EXPECT_EQ(QueryValue(session->DatabasePath(),
-                         "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '9999'"),
-              "After the fault");
+    EXPECT_EQ(
+        QueryValue(session->DatabasePath(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '9999'"),
+        "After the fault");
   }
 
   void Close() {
@@ -113,8 +112,8 @@ TEST_F(IoFaultsTest, DeleteIsCleanAtEveryFault) {
     Close();
     // Without a message the delete is done; with one it may have been
     // committed before the reload failed, never half-written.
-    const auto count = QueryValue(session->DatabasePath(),
-                                  "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'");
+    const auto count =
+        QueryValue(session->DatabasePath(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'");
     if (!outcome.reportedError) {
       EXPECT_EQ(count, "0");
     }

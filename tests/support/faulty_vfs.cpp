@@ -27,7 +27,9 @@ struct FaultyFile {
   sqlite3_file* real;
 };
 
-sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<FaultyFile*>(file)->real; }
+sqlite3_file* Real(sqlite3_file* file) {
+  return reinterpret_cast<FaultyFile*>(file)->real;
+}
 
 int Close(sqlite3_file* file) {
   const int result = Real(file)->pMethods->xClose(Real(file));
@@ -68,7 +70,9 @@ int CheckReservedLock(sqlite3_file* f, int* out) {
 int FileControl(sqlite3_file* f, int op, void* arg) {
   return Real(f)->pMethods->xFileControl(Real(f), op, arg);
 }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int SectorSize(sqlite3_file* f) {
+  return Real(f)->pMethods->xSectorSize(Real(f));
+}
 int DeviceCharacteristics(sqlite3_file* f) {
   return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
 }
@@ -117,9 +121,15 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
   return g_base->xFullPathname(g_base, name, size, out);
 }
-int Randomness(sqlite3_vfs*, int size, char* out) { return g_base->xRandomness(g_base, size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return g_base->xSleep(g_base, microseconds); }
-int CurrentTime(sqlite3_vfs*, double* out) { return g_base->xCurrentTime(g_base, out); }
+int Randomness(sqlite3_vfs*, int size, char* out) {
+  return g_base->xRandomness(g_base, size, out);
+}
+int Sleep(sqlite3_vfs*, int microseconds) {
+  return g_base->xSleep(g_base, microseconds);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+  return g_base->xCurrentTime(g_base, out);
+}
 int GetLastError(sqlite3_vfs*, int size, char* out) {
   return g_base->xGetLastError(g_base, size, out);
 }
@@ -156,5 +166,9 @@ void FaultyVfs::FailAt(int n) {
   g_fired = false;
 }
 
-int FaultyVfs::Count() const { return g_count; }
-bool FaultyVfs::Fired() const { return g_fired; }
+int FaultyVfs::Count() const {
+  return g_count;
+}
+bool FaultyVfs::Fired() const {
+  return g_fired;
+}
