@@ -14,9 +14,9 @@
 
 #include "controls/field_text.h"
 #include "data/database_error.h"
-#include "support/wired_database.h"
 #include "data/update_sql.h"
 #include "rules/float_errors.h"
+#include "support/wired_database.h"
 
 namespace {
 
