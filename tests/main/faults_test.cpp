@@ -5,6 +5,9 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "data/sql_query.h"
 #include "support/child_process.h"
@@ -110,4 +113,40 @@ TEST_F(FaultsTest, WhatApplyCommittedSurvivesAKill) {
   EXPECT_EQ(QueryValue(Path(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"),
             "Committed before the kill");
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
+}
+
+TEST(DamagedFiles, AreReportedAndLeftUntouched) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> damage;
+  } cases[] = {
+      // The sample's third page, its primary-key index, is cut off.
+      {"truncated after the table",
+       [](const std::string& path) { std::filesystem::resize_file(path, 2 * 4096); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession session;  // one application object at a time
+    session.CreateSampleDatabase();
+    c.damage(session.DatabasePath());
+    std::ifstream before(session.DatabasePath(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(before)), {});
+    DialogAnswers answers;
+    answers.Expect(PressEnter());
+    answers.Expect(PressEnter());
+    TfrmSetEllipsoid* form = session.Start();
+    form->dbcboEllipsoidName->SetText("Never written");
+    form->dbtxtEllipsoidCode->SetText("7030");
+    form->dbtxtSemiMajorAxis->SetText("6378137");
+    form->dbtxtFlattening->SetText("298.257223563");
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    ASSERT_FALSE(answers.Seen().empty());
+    for (const SeenDialog& seen : answers.Seen()) {
+      EXPECT_TRUE(seen.text.startsWith("database disk image is malformed."))
+          << seen.text.toStdString();
+    }
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+    std::ifstream after(session.DatabasePath(), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+  }
 }
