@@ -49,7 +49,6 @@ class TApplication : public QApplication, public TApplicationLink {
   void HandleException(const std::exception& error) override;
   QWidget* MainForm() const override;
   void Terminate() override;
-  bool Terminated() const { return terminated_; }
 
  private:
   void AddForm(TForm* form);

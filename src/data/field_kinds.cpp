@@ -98,19 +98,6 @@ TFieldType FieldTypeOfStorageClass(int storageClass) {
   }
 }
 
-bool IsTextKind(TFieldType type) {
-  switch (type) {
-    case TFieldType::ftString:
-    case TFieldType::ftMemo:
-    case TFieldType::ftFixedWideChar:
-    case TFieldType::ftWideString:
-    case TFieldType::ftWideMemo:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsIntegerKind(TFieldType type) {
   switch (type) {
     case TFieldType::ftSmallint:

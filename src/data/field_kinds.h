@@ -40,6 +40,5 @@ TFieldKind FieldKindOfDeclaredType(std::string_view declaredType);
 // class (SQLITE_INTEGER, ...) of its first value; 0 when there is no row.
 TFieldType FieldTypeOfStorageClass(int storageClass);
 
-bool IsTextKind(TFieldType type);
 bool IsIntegerKind(TFieldType type);
 bool IsFloatKind(TFieldType type);

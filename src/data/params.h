@@ -26,7 +26,6 @@ class TParam {
 
   void SetAsString(std::string text) { value_ = std::move(text); }
   void SetAsFloat(double value) { value_ = value; }
-  void SetAsLargeInt(std::int64_t value) { value_ = value; }
   void SetValue(TValue value) { value_ = std::move(value); }
   void Clear() { value_ = std::monostate{}; }
 

@@ -93,6 +93,8 @@ class TSQLQuery {
   int RecordCount() const { return static_cast<int>(rows_.size()); }
   bool CanModify() const { return Active() && writable_; }
   const std::string& TableName() const { return tableName_; }
+  // The index whose columns are exactly the primary key; empty without one.
+  const std::string& PrimaryIndexName() const { return primaryIndex_; }
 
   size_t FieldCount() const { return fields_.size(); }
   TField& Field(size_t index) { return *fields_[index]; }

@@ -58,6 +58,10 @@ TEST_F(ConnectionTest, OpenSendsBeginThenKeyQueriesThenTheSelect) {
   db.Open();
   EXPECT_EQ(recorder.Trail(), OpenTrail());
   EXPECT_EQ(db.query.FieldByName("CODE").AsString(), "1024");
+  EXPECT_EQ(db.query.TableName(), "ELLIPSOIDS");
+  EXPECT_EQ(db.query.PrimaryIndexName(), "sqlite_autoindex_ELLIPSOIDS_1");
+  EXPECT_TRUE(db.query.FieldByName("CODE").ProviderFlags & pfInKey);
+  EXPECT_FALSE(db.query.FieldByName("NAME").ProviderFlags & pfInKey);
 }
 
 TEST_F(ConnectionTest, CloseOnWindowCloseSendsOneRollbackThenClosesTheFile) {
