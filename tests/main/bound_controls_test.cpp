@@ -1,6 +1,8 @@
 // The bound controls and the navigator, driven with keys and the mouse.
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -224,7 +226,10 @@ TEST_F(BoundControlsTest, TheNameBoxEntersEditStateAndUndoesChangesWhenReadOnly)
 TEST_F(BoundControlsTest, ReadOnlyEditsDropTypingBackspaceAndDelete) {
   StartWithSample();
   form->dbtxtEllipsoidCode->SetReadOnly(true);
+  answers.Expect(PressEnter());  // leaving the box writes the pasted text
   FocusByTab(form->dbtxtEllipsoidCode);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("\"6,378,137 m\" is not a valid float."));
   QTest::keyClicks(form->dbtxtEllipsoidCode, "7");
   QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_Backspace);
   QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_Delete);
@@ -254,4 +259,21 @@ TEST_F(BoundControlsTest, UnderACommaLocaleTheCommaIsTheDecimalSeparator) {
   FocusByTab(form->dbtxtSemiMajorAxis);
   EXPECT_EQ(RecordSet().FieldByName("INV_F").AsFloat(), 6.5);
   EXPECT_EQ(form->dbtxtFlattening->Text(), "6,5");
+}
+
+TEST_F(BoundControlsTest, PastingAsksForEditStateAndPassesNoFilter) {
+  StartWithSample();
+  QGuiApplication::clipboard()->setText("6,378,137 m");
+  FocusByTab(form->dbtxtSemiMajorAxis);
+  QTest::keyClick(form->dbtxtSemiMajorAxis, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(RecordSet().State(), TDataSetState::dsEdit);
+  EXPECT_EQ(form->dbtxtSemiMajorAxis->Text(), "6,378,137 m");
+  EXPECT_TRUE(form->dbtxtSemiMajorAxis->IsModified());
+  form->dbtxtEllipsoidCode->SetReadOnly(true);
+  answers.Expect(PressEnter());  // leaving the box writes the pasted text
+  FocusByTab(form->dbtxtEllipsoidCode);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("\"6,378,137 m\" is not a valid float."));
+  QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");
 }
