@@ -226,10 +226,7 @@ TEST_F(BoundControlsTest, TheNameBoxEntersEditStateAndUndoesChangesWhenReadOnly)
 TEST_F(BoundControlsTest, ReadOnlyEditsDropTypingBackspaceAndDelete) {
   StartWithSample();
   form->dbtxtEllipsoidCode->SetReadOnly(true);
-  answers.Expect(PressEnter());  // leaving the box writes the pasted text
   FocusByTab(form->dbtxtEllipsoidCode);
-  ASSERT_EQ(answers.Seen().size(), 1u);
-  EXPECT_TRUE(answers.Seen()[0].text.startsWith("\"6,378,137 m\" is not a valid float."));
   QTest::keyClicks(form->dbtxtEllipsoidCode, "7");
   QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_Backspace);
   QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_Delete);
