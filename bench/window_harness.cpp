@@ -4,9 +4,9 @@
 //   bare    the same for a bare Qt window showing one empty widget
 //   next    press Next 10,000 times; print the seconds of each thousand
 //   apply   per command: New+Apply against the same insert plus COMMIT/BEGIN
-//           through the SQLite C library; print both mean seconds
-//   delete  per command: Delete, timed from the confirmation's answer, against
-//           the same delete plus COMMIT/BEGIN through the SQLite C library
+//           through the SQLite C library on a copy of the file, alternating;
+//           print both median seconds
+//   delete  the same for Delete, timed from the confirmation's answer
 // The database is the one the settings name (XDG_* variables of the caller).
 #include <sqlite3.h>
 #include <unistd.h>
@@ -16,11 +16,15 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "app/editor_entry.h"
@@ -55,32 +59,49 @@ class FirstPaint : public QObject {
   std::function<QWidget*()> target_;
 };
 
+// The median of per-command times: a disk's occasional slow sync would
+// otherwise decide a mean of a few hundred commands.
+double Median(std::vector<double> times) {
+  std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+  return times[times.size() / 2];
+}
+
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-// The same statement the command runs, with COMMIT and BEGIN, straight
-// through the SQLite C library on a connection of its own.
-double DirectSeconds(const std::string& path, const char* sql, int runs,
-                     const std::function<void(sqlite3_stmt*, int)>& bind) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  const auto start = Clock::now();
-  for (int i = 0; i < runs; ++i) {
+// The same statement a command runs, with COMMIT and BEGIN, straight through
+// the SQLite C library on a copy of the database, so that it meets the same
+// disk as the command it is compared with: the two alternate.
+class Baseline {
+ public:
+  Baseline() {
+    const std::string copy = DatabaseFilePath() + ".baseline";
+    std::filesystem::copy_file(DatabaseFilePath(), copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    sqlite3_open(copy.c_str(), &db_);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  }
+  ~Baseline() {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+  }
+  void Run(const char* sql, const std::function<void(sqlite3_stmt*)>& bind) {
+    const auto start = Clock::now();
     sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    bind(statement, i);
+    sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    bind(statement);
     sqlite3_step(statement);
     sqlite3_finalize(statement);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    times.push_back(Seconds(start));
   }
-  const double seconds = Seconds(start) / runs;
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return seconds;
-}
+  std::vector<double> times;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
 
 TfrmSetEllipsoid* OpenWindow(TApplication& application) {
   application.Initialize();
@@ -103,8 +124,9 @@ int Next(TApplication& application) {
 constexpr int kRuns = 200;
 
 int Apply(TApplication& application) {
+  Baseline baseline;
   TfrmSetEllipsoid* form = OpenWindow(application);
-  double total = 0;
+  std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     form->cmdNewClick();
     form->dbcboEllipsoidName->SetText("Benchmark");
@@ -113,37 +135,35 @@ int Apply(TApplication& application) {
     form->dbtxtFlattening->SetText("298.257223563");
     const auto start = Clock::now();
     form->cmdApplyClick();
-    total += Seconds(start);
+    times.push_back(Seconds(start));
+    baseline.Run("INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)",
+                 [i](sqlite3_stmt* statement) {
+                   const std::string code = std::string("D").append(std::to_string(i));
+                   sqlite3_bind_text(statement, 1, "Benchmark", -1, SQLITE_TRANSIENT);
+                   sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
+                   sqlite3_bind_double(statement, 3, 6378137);
+                   sqlite3_bind_double(statement, 4, 6356752.314245179);
+                   sqlite3_bind_double(statement, 5, 298.257223563);
+                 });
   }
-  form->cmdOKClick();  // its read lock would hold off the baseline's commits
-  const double direct = DirectSeconds(
-      DatabaseFilePath(), "INSERT INTO ELLIPSOIDS (NAME,CODE,A,B,INV_F) VALUES (?,?,?,?,?)", kRuns,
-      [](sqlite3_stmt* statement, int i) {
-        const std::string code = std::string("D").append(std::to_string(i));
-        sqlite3_bind_text(statement, 1, "Benchmark", -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(statement, 3, 6378137);
-        sqlite3_bind_double(statement, 4, 6356752.314245179);
-        sqlite3_bind_double(statement, 5, 298.257223563);
-      });
-  std::printf("apply %.9f direct %.9f\n", total / kRuns, direct);
+  std::printf("apply %.9f direct %.9f\n", Median(times), Median(baseline.times));
   return 0;
 }
 
-// Rows X0.. for the editor and Y0.. for the baseline, so both delete a row.
+// Rows X0.. that the editor and the baseline (on its copy) both delete.
 void InsertRowsToDelete() {
   sqlite3* db = nullptr;
   sqlite3_open(DatabaseFilePath().c_str(), &db);
   sqlite3_exec(db,
                "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199)"
-               " INSERT INTO ELLIPSOIDS (NAME, CODE) SELECT 'x', 'X' || i FROM n"
-               " UNION ALL SELECT 'y', 'Y' || i FROM n",
+               " INSERT INTO ELLIPSOIDS (NAME, CODE) SELECT 'x', 'X' || i FROM n",
                nullptr, nullptr, nullptr);
   sqlite3_close(db);
 }
 
 int Delete(TApplication& application) {
   InsertRowsToDelete();
+  Baseline baseline;
   TfrmSetEllipsoid* form = OpenWindow(application);
   // Answers each confirmation with OK as soon as it is up. The command's
   // time runs from that answer: showing the question is the user's time.
@@ -156,20 +176,17 @@ int Delete(TApplication& application) {
     }
   });
   answer.start(0);
-  double total = 0;
+  std::vector<double> times;
   for (int i = 0; i < kRuns; ++i) {
     form->dbtxtEllipsoidCode->SetText(QString("X%1").arg(i));
     form->cmdDeleteClick();
-    total += Seconds(answered);
+    times.push_back(Seconds(answered));
+    baseline.Run("DELETE FROM ELLIPSOIDS WHERE CODE = ?", [i](sqlite3_stmt* statement) {
+      const std::string code = std::string("X").append(std::to_string(i));
+      sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+    });
   }
-  form->cmdOKClick();
-  const double direct =
-      DirectSeconds(DatabaseFilePath(), "DELETE FROM ELLIPSOIDS WHERE CODE = ?", kRuns,
-                    [](sqlite3_stmt* statement, int i) {
-                      const std::string code = std::string("Y").append(std::to_string(i));
-                      sqlite3_bind_text(statement, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-                    });
-  std::printf("delete %.9f direct %.9f\n", total / kRuns, direct);
+  std::printf("delete %.9f direct %.9f\n", Median(times), Median(baseline.times));
   return 0;
 }
 
