@@ -41,18 +41,29 @@ def env_for(home, **extra):
     return env
 
 
-def shown(mode, home, display, runs=9):
-    """Median seconds from exec to the window's first paint, and resident KiB."""
-    times, memory = [], []
+def shown_once(mode, home, display):
+    """Seconds from exec to the window's first paint, and resident KiB then."""
+    start = time.perf_counter()
+    child = subprocess.Popen([HARNESS, mode], stdout=subprocess.PIPE, text=True,
+                             env=env_for(home, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
+    line = child.stdout.readline()
+    seconds = time.perf_counter() - start
+    child.wait()
+    return seconds, int(line.split()[1])
+
+
+def compare_shown(first, second, display, runs=15):
+    """Medians of time and memory for two (mode, home) pairs, run alternately
+    so that both meet the same machine."""
+    samples = {0: [], 1: []}
     for _ in range(runs):
-        start = time.perf_counter()
-        child = subprocess.Popen([HARNESS, mode], stdout=subprocess.PIPE, text=True,
-                                 env=env_for(home, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
-        line = child.stdout.readline()
-        times.append(time.perf_counter() - start)
-        child.wait()
-        memory.append(int(line.split()[1]))
-    return statistics.median(times), statistics.median(memory)
+        for index, (mode, home) in enumerate((first, second)):
+            samples[index].append(shown_once(mode, home, display))
+    medians = []
+    for index in (0, 1):
+        medians.append((statistics.median(t for t, _ in samples[index]),
+                        statistics.median(m for _, m in samples[index])))
+    return medians
 
 
 def offscreen(mode, home):
@@ -86,12 +97,12 @@ def main():
     try:
         time.sleep(1)
         sample, ten, million = home_with(), home_with(10), home_with(1_000_000)
-        bare_time, bare_memory = shown("bare", sample, display)
-        editor_time, editor_memory = shown("shown", sample, display)
+        (bare_time, bare_memory), (editor_time, editor_memory) = compare_shown(
+            ("bare", sample), ("shown", sample), display)
         report("start-up to window shown, editor / bare Qt window", editor_time / bare_time, 1.25)
         report("resident memory when shown, editor / bare Qt window", editor_memory / bare_memory, 1.2)
-        ten_time, ten_memory = shown("shown", ten, display)
-        million_time, million_memory = shown("shown", million, display)
+        (ten_time, ten_memory), (million_time, million_memory) = compare_shown(
+            ("shown", ten), ("shown", million), display)
         report("window on 1,000,000 rows / on 10 rows, time", million_time / ten_time, 1.1)
         report("window on 1,000,000 rows / on 10 rows, memory", million_memory / ten_memory, 1.1)
     finally:
