@@ -6,7 +6,6 @@
 #include "controls/application_link.h"
 #include "controls/field_text.h"
 #include "data/field.h"
-#include "data/sql_query.h"
 
 namespace {
 
@@ -68,9 +67,8 @@ void TDBEdit::DataChange() {
   }
   setAlignment(field != nullptr && IsRightAligned(*field) ? Qt::AlignRight | Qt::AlignVCenter
                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-  Show(field != nullptr && !field->DataSet().IsEmpty()
-           ? QString::fromStdString(FieldDisplayText(*field))
-           : QString());
+  // A record set without rows gives null values: the empty text.
+  Show(field != nullptr ? QString::fromStdString(FieldDisplayText(*field)) : QString());
   if (hasFocus() && link_.CanModify()) selectAll();
 }
 

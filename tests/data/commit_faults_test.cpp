@@ -26,8 +26,7 @@ TEST(CommitFaults, AFullDiskEndsTheTransactionAndTheNextWriteBeginsANewOne) {
   WiredDatabase db(path);
   db.Open();
   TSQLQuery statement;
-  statement.SetDatabase(&db.connection);
-  statement.SetTransaction(&db.transaction);
+  db.Wire(statement);
   disk.FillLeaving(64);
   Exec(statement, "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES (zeroblob(300000), 'big')");
   try {
@@ -58,8 +57,7 @@ TEST(CommitFaults, ABusyCommitKeepsTheTransactionAndSendsNoBegin) {
   WiredDatabase db(path);
   db.Open();
   TSQLQuery statement;
-  statement.SetDatabase(&db.connection);
-  statement.SetTransaction(&db.transaction);
+  db.Wire(statement);
   Exec(statement, "UPDATE ELLIPSOIDS SET NAME = 'busy' WHERE CODE = '7030'");
   sqlite3* reader = nullptr;
   {

@@ -116,8 +116,7 @@ TEST_F(ConnectionTest, UncommittedWritesAreRolledBackOnClose) {
   WiredDatabase db(path);
   db.Open();
   TSQLQuery statement;
-  statement.SetDatabase(&db.connection);
-  statement.SetTransaction(&db.transaction);
+  db.Wire(statement);
   statement.SQL.SetText("DELETE FROM ELLIPSOIDS");
   statement.ExecSQL();
   db.connection.Close();
@@ -127,8 +126,7 @@ TEST_F(ConnectionTest, UncommittedWritesAreRolledBackOnClose) {
 TEST_F(ConnectionTest, StatementsConnectAndBeginWhenNeeded) {
   WiredDatabase db(path);
   TSQLQuery statement;
-  statement.SetDatabase(&db.connection);
-  statement.SetTransaction(&db.transaction);
+  db.Wire(statement);
   statement.SQL.SetText("DELETE FROM ELLIPSOIDS WHERE CODE = :CODE");
   statement.ParamByName("CODE").SetAsString("7030");
   statement.ExecSQL();
@@ -171,8 +169,7 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
   {
     WiredDatabase db(dir.File("statement.s3db"));
     TSQLQuery statement;
-    statement.SetDatabase(&db.connection);
-    statement.SetTransaction(&db.transaction);
+    db.Wire(statement);
     EXPECT_EQ(ErrorOf([&] { statement.ExecSQL(); }), "SQL statement not set");
     statement.SQL.SetText("DELETE FROM T");
     EXPECT_EQ(ErrorOf([&] { statement.Open(); }), "Cannot open a non-select statement");

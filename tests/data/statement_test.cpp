@@ -12,8 +12,7 @@ class StatementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CreateSampleDatabase(path);
-    statement.SetDatabase(&db.connection);
-    statement.SetTransaction(&db.transaction);
+    db.Wire(statement);
   }
   void Commit() { db.transaction.CommitRetaining(); }
 

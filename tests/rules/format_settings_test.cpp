@@ -3,18 +3,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-TEST(FormatSettingsFromUserLocale, CLocaleFallsBackToPointAndComma) {
-  setenv("LC_ALL", "C", 1);
-  const TFormatSettings settings = FormatSettingsFromUserLocale();
-  EXPECT_EQ(settings.DecimalSeparator, ".");
-  EXPECT_EQ(settings.ThousandSeparator, ",");
-  unsetenv("LC_ALL");
-}
-
-TEST(FormatSettingsFromUserLocale, UnknownLocaleFallsBack) {
-  setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-  const TFormatSettings settings = FormatSettingsFromUserLocale();
-  EXPECT_EQ(settings.DecimalSeparator, ".");
-  EXPECT_EQ(settings.ThousandSeparator, ",");
+TEST(FormatSettingsFromUserLocale, LocalesWithoutSeparatorsFallBackToPointAndComma) {
+  // "C" gives no thousands separator; an unknown locale gives nothing at all.
+  for (const char* locale : {"C", "xx_NOWHERE.UTF-8"}) {
+    setenv("LC_ALL", locale, 1);
+    const TFormatSettings settings = FormatSettingsFromUserLocale();
+    EXPECT_EQ(settings.DecimalSeparator, ".") << locale;
+    EXPECT_EQ(settings.ThousandSeparator, ",") << locale;
+  }
   unsetenv("LC_ALL");
 }

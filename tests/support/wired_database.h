@@ -27,6 +27,13 @@ struct WiredDatabase {
     query.Open();
   }
 
+  // Puts a statement object on this connection and transaction, as a
+  // record command does.
+  void Wire(TSQLQuery& statement) {
+    statement.SetDatabase(&connection);
+    statement.SetTransaction(&transaction);
+  }
+
   // Declared last-to-first release order: the query before the transaction
   // before the connection, as the window releases them.
   TSQLite3Connection connection;
