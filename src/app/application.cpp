@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,12 +22,17 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   Q_INIT_RESOURCE(resources);  // compiled into a static library: registered by hand
-  // The window and task switcher take these sizes; decoding the 128 and 256
-  // pixel images cost a tenth of the start-up, and the desktop finds those in
-  // the icon theme through the desktop file name.
+  // The window and task switcher take these sizes; larger ones would cost
+  // start-up time to decode, and the desktop finds those in the icon theme
+  // through the desktop file name.
   QIcon icon;
-  for (int size : {16, 32, 48, 64})
-    icon.addFile(QString(":/icons/%1/ellipsoid-editor.png").arg(size), QSize(size, size));
+  for (int size : {16, 32, 48, 64}) {
+    // The format is named and detection off: a reader left to find the
+    // format itself loads every image plugin on the system to ask it.
+    QImageReader reader(QString(":/icons/%1/ellipsoid-editor.png").arg(size), "png");
+    reader.setAutoDetectImageFormat(false);
+    icon.addPixmap(QPixmap::fromImage(reader.read()));
+  }
   setWindowIcon(icon);
   // Lets the desktop match the window to its menu entry and icon.
   setDesktopFileName("io.github.ellipsoid_editor.EllipsoidEditor");
