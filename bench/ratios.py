@@ -10,7 +10,9 @@ import tempfile
 import time
 
 BUILD = sys.argv[1]
-HARNESS = os.path.join(BUILD, "bench", "bench_window")
+STARTUP = os.path.join(BUILD, "bench", "bench_startup")
+COMMANDS = os.path.join(BUILD, "bench", "bench_window")
+RUNTIME_DIR = tempfile.mkdtemp(prefix="ellipsoid-bench-runtime-")  # private: mode 0700
 SAMPLE_SQL = os.path.join(os.path.dirname(__file__), "..", "data", "ellipsoids.sql")
 TABLE = ("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
          " B DOUBLE, INV_F DOUBLE)")
@@ -35,7 +37,7 @@ def home_with(rows=None):
 
 
 def env_for(home, **extra):
-    env = dict(os.environ, XDG_RUNTIME_DIR=tempfile.gettempdir(), XDG_CONFIG_HOME=os.path.join(home, "config"),
+    env = dict(os.environ, XDG_RUNTIME_DIR=RUNTIME_DIR, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"), **extra)
     env.pop("WAYLAND_DISPLAY", None)
     return env
@@ -44,7 +46,7 @@ def env_for(home, **extra):
 def shown_once(mode, home, display):
     """Seconds from exec to the window's first paint, and resident KiB then."""
     start = time.perf_counter()
-    child = subprocess.Popen([HARNESS, mode], stdout=subprocess.PIPE, text=True,
+    child = subprocess.Popen([STARTUP, mode], stdout=subprocess.PIPE, text=True,
                              env=env_for(home, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
     line = child.stdout.readline()
     seconds = time.perf_counter() - start
@@ -52,27 +54,28 @@ def shown_once(mode, home, display):
     return seconds, int(line.split()[1])
 
 
-def compare_shown(first, second, display, runs=15):
-    """Medians of time and memory for two (mode, home) pairs, run alternately
-    so that both meet the same machine."""
-    samples = {0: [], 1: []}
+def compare_shown(programs, display, runs=15):
+    """Medians of time and memory for each (mode, home) pair, the programs run
+    in turn so that all meet the same machine."""
+    samples = [[] for _ in programs]
     for _ in range(runs):
-        for index, (mode, home) in enumerate((first, second)):
+        for index, (mode, home) in enumerate(programs):
             samples[index].append(shown_once(mode, home, display))
-    medians = []
-    for index in (0, 1):
-        medians.append((statistics.median(t for t, _ in samples[index]),
-                        statistics.median(m for _, m in samples[index])))
-    return medians
+    return [(statistics.median(t for t, _ in taken), statistics.median(m for _, m in taken))
+            for taken in samples]
 
 
 def offscreen(mode, home):
-    out = subprocess.run([HARNESS, mode], capture_output=True, text=True, check=True,
+    out = subprocess.run([COMMANDS, mode], capture_output=True, text=True, check=True,
                          env=env_for(home, QT_QPA_PLATFORM="offscreen")).stdout
     return out.split("\n")
 
 
-def report(label, ratio, bound):
+def report(label, ratio, bound=None):
+    """Prints a ratio against its bound, or as a reference figure without one."""
+    if bound is None:
+        print(f"{label:<58} {ratio:6.3f}  (reference)")
+        return
     verdict = "ok" if ratio <= bound else "OUT OF BOUND"
     print(f"{label:<58} {ratio:6.3f}  (bound {bound})  {verdict}")
 
@@ -97,12 +100,16 @@ def main():
     try:
         time.sleep(1)
         sample, ten, million = home_with(), home_with(10), home_with(1_000_000)
-        (bare_time, bare_memory), (editor_time, editor_memory) = compare_shown(
-            ("bare", sample), ("shown", sample), display)
+        (bare_time, bare_memory), (editor_time, editor_memory), (layout_time, layout_memory) = \
+            compare_shown([("bare", sample), ("shown", sample), ("layout", sample)], display)
         report("start-up to window shown, editor / bare Qt window", editor_time / bare_time, 1.25)
         report("resident memory when shown, editor / bare Qt window", editor_memory / bare_memory, 1.2)
+        # How much of that the window's widgets and their text cost without
+        # any of the editor's data or logic.
+        report("  the same, its layout alone / bare Qt window, time", layout_time / bare_time)
+        report("  the same, its layout alone / bare Qt window, memory", layout_memory / bare_memory)
         (ten_time, ten_memory), (million_time, million_memory) = compare_shown(
-            ("shown", ten), ("shown", million), display)
+            [("shown", ten), ("shown", million)], display)
         report("window on 1,000,000 rows / on 10 rows, time", million_time / ten_time, 1.1)
         report("window on 1,000,000 rows / on 10 rows, memory", million_memory / ten_memory, 1.1)
     finally:

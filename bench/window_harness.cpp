@@ -1,7 +1,4 @@
-// Measures the editor as a user meets it. Modes:
-//   shown   run the real program; at the window's first paint print
-//           "shown <resident KiB>" and exit (the caller times exec to that line)
-//   bare    the same for a bare Qt window showing one empty widget
+// Measures the editor's commands as a user meets them. Modes:
 //   next    press Next 10,000 times; print the seconds of each thousand
 //   apply   per command: New+Apply against the same insert plus COMMIT/BEGIN
 //           through the SQLite C library on a copy of the file, alternating;
@@ -9,7 +6,6 @@
 //   delete  the same for Delete, timed from the confirmation's answer
 // The database is the one the settings name (XDG_* variables of the caller).
 #include <sqlite3.h>
-#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -19,45 +15,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
-#include "app/editor_entry.h"
 #include "main/database_location.h"
 #include "main/frm_set_ellipsoid.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Reports and ends the process at the first paint of `target()`.
-class FirstPaint : public QObject {
- public:
-  explicit FirstPaint(std::function<QWidget*()> target) : target_(std::move(target)) {}
-  bool eventFilter(QObject* object, QEvent* event) override {
-    if (event->type() == QEvent::Paint && object == target_()) {
-      std::printf("shown %ld\n", ResidentKiB());
-      std::fflush(stdout);
-      _exit(0);
-    }
-    return false;
-  }
-
- private:
-  std::function<QWidget*()> target_;
-};
 
 // The median of per-command times: a disk's occasional slow sync would
 // otherwise decide a mean of a few hundred commands.
@@ -194,24 +163,9 @@ int Delete(TApplication& application) {
 
 int main(int argc, char** argv) {
   qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
-  const std::string mode = argc > 1 ? argv[1] : "shown";
+  const std::string mode = argc > 1 ? argv[1] : "";
   int qtArgc = 1;
-  if (mode == "bare") {
-    QApplication application(qtArgc, argv);
-    QWidget window;
-    window.resize(549, 280);
-    QWidget empty(&window);
-    FirstPaint paint([&] { return &window; });
-    application.installEventFilter(&paint);
-    window.show();
-    return application.exec();
-  }
   TApplication application(qtArgc, argv);
-  if (mode == "shown") {
-    FirstPaint paint([] { return frmSetEllipsoid; });
-    application.installEventFilter(&paint);
-    return RunEllipsoidEditor(application);
-  }
   if (mode == "next") return Next(application);
   if (mode == "apply") return Apply(application);
   if (mode == "delete") return Delete(application);
