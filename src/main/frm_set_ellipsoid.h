@@ -47,6 +47,9 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
  private:
   // Shows the warning of a refused entry, then moves the focus to its box.
   void WarnRefused(TEllipsoidCheck refusal);
+  // Commits the entry Apply has just written, Apply and New already set for
+  // success. A commit that SQLite rolled back leaves them as before Apply.
+  void CommitEntry();
 
   TSQLite3Connection* FDBCon = nullptr;
   TSQLTransaction* FTrans = nullptr;

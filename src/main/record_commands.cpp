@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "controls/message_dlg.h"
+#include "data/database_error.h"
 #include "data/sql_query.h"
 #include "data/sql_transaction.h"
 #include "main/ellipsoid_sql.h"
@@ -73,6 +74,23 @@ void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal) {
   }
 }
 
+// A full disk or an I/O error makes SQLite roll the whole transaction back:
+// the entry then exists only on the screen, and Apply comes back so that the
+// same entry can be applied once the fault is gone. A busy commit keeps the
+// write in the open transaction, which the next command's commit carries, so
+// Apply stays off.
+void TfrmSetEllipsoid::CommitEntry() {
+  try {
+    FTrans->CommitRetaining();
+  } catch (const EDatabaseError&) {
+    if (!FTrans->Active()) {
+      cmdApply->setEnabled(true);
+      cmdNew->setEnabled(!FNewRecordState);
+    }
+    throw;
+  }
+}
+
 void TfrmSetEllipsoid::cmdApplyClick() {
   const auto statement = NewStatement(FDBCon, FTrans);
   const std::string name = Trim(dbcboEllipsoidName->Text().toStdString());
@@ -88,7 +106,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
     cmdApply->setEnabled(false);
     cmdNew->setEnabled(true);
-    FTrans->CommitRetaining();
+    CommitEntry();
     FNewRecordState = false;
   } else {
     // An update has no bounds, but never writes a number that was not read.
@@ -97,7 +115,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
     cmdApply->setEnabled(false);
-    FTrans->CommitRetaining();
+    CommitEntry();
   }
 }
 

@@ -18,7 +18,7 @@ void Exec(TSQLQuery& statement, const std::string& sql) {
 }  // namespace
 
 TEST(CommitFaults, AFullDiskEndsTheTransactionAndTheNextWriteBeginsANewOne) {
-  SmallDisk disk(512);
+  SmallDisk disk(256);
   if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs was refused: no full disk to test";
   const std::string path = disk.File("datums.s3db");
   CreateSampleDatabase(path);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
 #include "data/sql_query.h"
 #include "support/child_process.h"
@@ -24,8 +25,10 @@ class Immutable {
   explicit Immutable(std::string path) : path_(std::move(path)) {
     applied_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
   }
-  ~Immutable() {
+  ~Immutable() { Undo(); }
+  void Undo() {
     if (applied_) std::system(("chattr -i '" + path_ + "'").c_str());
+    applied_ = false;
   }
   bool Applied() const { return applied_; }
 
@@ -79,6 +82,54 @@ TEST_F(FaultsTest, AReadOnlyFileIsShownAndAWriteIsRefusedWithSqliteText) {
   EXPECT_EQ(QueryValue(Path(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "CGCS2000");
 }
 
+// The commit meets the immutable file and SQLite rolls the write back: the
+// entry stays on the screen with Apply on, and goes in once the file is
+// writable again, in the same session.
+TEST(ReadOnlyDuringTheSession, TheRefusedEntryIsAppliedOnceTheFileIsWritableAgain) {
+  const struct {
+    const char* name;
+    bool newEllipsoid;
+    const char* storedQuery;
+  } cases[] = {
+      {"a changed ellipsoid", false, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"},
+      {"a new ellipsoid", true, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '9001'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditorSession session;  // one application object at a time
+    session.CreateSampleDatabase();
+    const std::string path = session.DatabasePath();
+    DialogAnswers answers;
+    TfrmSetEllipsoid* form = session.Start();
+    Immutable immutable(path);
+    if (!immutable.Applied()) GTEST_SKIP() << "chattr +i is refused here";
+    const std::optional<std::string> before = QueryValue(path, c.storedQuery);
+    if (c.newEllipsoid) {
+      QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+      TypeInto(form->dbtxtEllipsoidCode, "9001");
+      TypeInto(form->dbtxtSemiMajorAxis, "6378137");
+      TypeInto(form->dbtxtFlattening, "298.257223563");
+    }
+    TypeInto(form->dbcboEllipsoidName, "Written once writable");
+    answers.Expect(PressEnter());
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].text.startsWith("disk I/O error.\n\n"))
+        << answers.Seen()[0].text.toStdString();
+    EXPECT_TRUE(form->cmdApply->isEnabled());
+    EXPECT_EQ(form->cmdNew->isEnabled(), !c.newEllipsoid);
+    immutable.Undo();
+    EXPECT_EQ(QueryValue(path, c.storedQuery), before);
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    EXPECT_EQ(answers.Seen().size(), 1u);
+    EXPECT_FALSE(form->cmdApply->isEnabled());
+    EXPECT_TRUE(form->cmdNew->isEnabled());
+    QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(QueryValue(path, c.storedQuery), "Written once writable");
+    EXPECT_EQ(IntegrityCheck(path), "ok");
+  }
+}
+
 TEST_F(FaultsTest, ADeleteOnALockedDatabaseIsReportedAndCommittedByTheNextCommand) {
   session.CreateSampleDatabase();
   TfrmSetEllipsoid* form = session.Start();
@@ -115,38 +166,95 @@ TEST_F(FaultsTest, WhatApplyCommittedSurvivesAKill) {
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
 }
 
-TEST(DamagedFiles, AreReportedAndLeftUntouched) {
+// Overwrites page `page` (1-based) of the file with `bytes` from its start.
+void OverwritePage(const std::string& path, int page, const std::string& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+TEST(DamagedFiles, ATruncatedFileIsReportedAndLeftUntouched) {
+  EditorSession session;
+  session.CreateSampleDatabase();
+  std::filesystem::resize_file(session.DatabasePath(), 2 * 4096);  // the index cut off
+  const std::string bytes = FileBytes(session.DatabasePath());
+  DialogAnswers answers;
+  answers.Expect(PressEnter());
+  answers.Expect(PressEnter());
+  TfrmSetEllipsoid* form = session.Start();
+  form->dbcboEllipsoidName->SetText("Never written");
+  form->dbtxtEllipsoidCode->SetText("7030");
+  form->dbtxtSemiMajorAxis->SetText("6378137");
+  form->dbtxtFlattening->SetText("298.257223563");
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  ASSERT_FALSE(answers.Seen().empty());
+  for (const SeenDialog& seen : answers.Seen()) {
+    EXPECT_TRUE(seen.text.startsWith("database disk image is malformed."))
+        << seen.text.toStdString();
+  }
+  QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(FileBytes(session.DatabasePath()), bytes);
+}
+
+// The sample's third page is the primary-key index on CODE. The table scan
+// that browses never reads it; every write of a record looks the key up in it.
+TEST(DamagedFiles, ADamagedIndexPageIsReportedAtApplyAndLeftUntouched) {
   const struct {
     const char* name;
     std::function<void(const std::string&)> damage;
   } cases[] = {
-      // The sample's third page, its primary-key index, is cut off.
-      {"truncated after the table",
-       [](const std::string& path) { std::filesystem::resize_file(path, 2 * 4096); }},
+      {"index page of an unknown kind",
+       [](const std::string& path) { OverwritePage(path, 3, std::string(1, '\x07')); }},
+      {"index page zeroed",
+       [](const std::string& path) { OverwritePage(path, 3, std::string(4096, '\0')); }},
+      {"index page of random bytes",
+       [](const std::string& path) {
+         std::mt19937 random(3);
+         std::string noise(4096, '\0');
+         for (char& byte : noise) byte = static_cast<char>(random());
+         OverwritePage(path, 3, noise);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EditorSession session;  // one application object at a time
     session.CreateSampleDatabase();
     c.damage(session.DatabasePath());
-    std::ifstream before(session.DatabasePath(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(before)), {});
+    const std::string bytes = FileBytes(session.DatabasePath());
     DialogAnswers answers;
     answers.Expect(PressEnter());
-    answers.Expect(PressEnter());
     TfrmSetEllipsoid* form = session.Start();
+    ASSERT_TRUE(answers.Seen().empty()) << answers.Seen()[0].text.toStdString();
+    EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // browsing needs no index
     form->dbcboEllipsoidName->SetText("Never written");
     form->dbtxtEllipsoidCode->SetText("7030");
-    form->dbtxtSemiMajorAxis->SetText("6378137");
-    form->dbtxtFlattening->SetText("298.257223563");
     QTest::mouseClick(form->cmdApply, Qt::LeftButton);
-    ASSERT_FALSE(answers.Seen().empty());
-    for (const SeenDialog& seen : answers.Seen()) {
-      EXPECT_TRUE(seen.text.startsWith("database disk image is malformed."))
-          << seen.text.toStdString();
-    }
+    ASSERT_EQ(answers.Seen().size(), 1u);
+    EXPECT_TRUE(answers.Seen()[0].text.startsWith("database disk image is malformed."))
+        << answers.Seen()[0].text.toStdString();
     QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
-    std::ifstream after(session.DatabasePath(), std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes);
+    EXPECT_EQ(FileBytes(session.DatabasePath()), bytes);
   }
+}
+
+TEST(DamagedFiles, ADeleteThroughADamagedIndexIsReportedAndChangesNothing) {
+  EditorSession session;
+  session.CreateSampleDatabase();
+  OverwritePage(session.DatabasePath(), 3, std::string(4096, '\0'));
+  const std::string bytes = FileBytes(session.DatabasePath());
+  DialogAnswers answers;
+  answers.Expect(PressEnter());  // the confirmation
+  answers.Expect(PressEnter());
+  TfrmSetEllipsoid* form = session.Start();
+  QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_TRUE(answers.Seen()[1].text.startsWith("database disk image is malformed"))
+      << answers.Seen()[1].text.toStdString();
+  QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(FileBytes(session.DatabasePath()), bytes);
 }

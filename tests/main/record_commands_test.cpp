@@ -51,18 +51,11 @@ class RecordCommandsTest : public ::testing::Test {
     return Value("SELECT COUNT(*) FROM ELLIPSOIDS WHERE " + where).value();
   }
   void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  // Replaces a box's text by typing, as a person selecting it all would.
-  void Type(QWidget* box, const QString& text) {
-    FocusByTab(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-  }
   void TypeEntry(const QString& name, const QString& code, const QString& a, const QString& invF) {
-    Type(form->dbcboEllipsoidName, name);
-    Type(form->dbtxtEllipsoidCode, code);
-    Type(form->dbtxtSemiMajorAxis, a);
-    Type(form->dbtxtFlattening, invF);
+    TypeInto(form->dbcboEllipsoidName, name);
+    TypeInto(form->dbtxtEllipsoidCode, code);
+    TypeInto(form->dbtxtSemiMajorAxis, a);
+    TypeInto(form->dbtxtFlattening, invF);
   }
   std::vector<std::string> Writes() {
     std::vector<std::string> out;
@@ -293,7 +286,7 @@ TEST_F(RecordCommandsTest, MovingWhileANewEntryIsPendingKeepsItPending) {
 TEST_F(RecordCommandsTest, DeleteWhileANewEntryIsPendingUsesTheTypedCode) {
   StartWithSample();
   Click(form->cmdNew);
-  Type(form->dbtxtEllipsoidCode, "7030");
+  TypeInto(form->dbtxtEllipsoidCode, "7030");
   answers.Expect(PressEnter());
   Click(form->cmdDelete);
   EXPECT_EQ(Count("CODE = '7030'"), "0");
@@ -316,9 +309,9 @@ TEST_F(RecordCommandsTest, HostileTextIsStoredVerbatim) {
 TEST_F(RecordCommandsTest, DeleteNeverWritesThePendingChangesOfTheRecordSet) {
   StartWithSample();
   // An edit of the first row (a stale B), then New's clearing of it.
-  Type(form->dbtxtSemiMajorAxis, "6378000");
+  TypeInto(form->dbtxtSemiMajorAxis, "6378000");
   Click(form->cmdApply);  // writes the row with a fresh B; the record set keeps its edit
-  Type(form->dbcboEllipsoidName, "Edited");
+  TypeInto(form->dbcboEllipsoidName, "Edited");
   Click(form->cmdNew);  // settles the edited row with cleared texts
   TypeEntry("Inserted", "9005", "6378137", "298.3");
   Click(form->cmdApply);  // writes the new row; the record set keeps it as a pending insert

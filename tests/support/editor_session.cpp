@@ -65,3 +65,10 @@ void FocusByTab(QWidget* widget) {
   widget->setFocus(Qt::TabFocusReason);
   QApplication::processEvents();
 }
+
+void TypeInto(QWidget* box, const QString& text) {
+  FocusByTab(box);
+  QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(box, Qt::Key_Delete);
+  QTest::keyClicks(box, text);
+}

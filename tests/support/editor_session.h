@@ -38,3 +38,6 @@ class EditorSession {
 
 // Gives `widget` the keyboard focus as a Tab would.
 void FocusByTab(QWidget* widget);
+
+// Replaces a box's text by typing, as a person selecting it all would.
+void TypeInto(QWidget* box, const QString& text);
