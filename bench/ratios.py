@@ -54,7 +54,7 @@ def shown_once(mode, home, display):
     return seconds, int(line.split()[1])
 
 
-def compare_shown(programs, display, runs=15):
+def compare_shown(programs, display, runs=25):
     """Medians of time and memory for each (mode, home) pair, the programs run
     in turn so that all meet the same machine."""
     samples = [[] for _ in programs]

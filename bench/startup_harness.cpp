@@ -53,35 +53,37 @@ class FirstFrame : public QObject {
   bool painted_ = false;
 };
 
+// Shows `window`; the process ends at its first frame.
+int ShowUntilFirstFrame(QApplication& application, QWidget& window) {
+  FirstFrame frame([&] { return &window; });
+  application.installEventFilter(&frame);
+  window.show();
+  return application.exec();
+}
+
 int Bare(int& argc, char** argv) {
   QApplication application(argc, argv);
   QWidget window;
   window.resize(549, 280);
   QWidget empty(&window);
-  FirstFrame frame([&] { return &window; });
-  application.installEventFilter(&frame);
-  window.show();
-  return application.exec();
+  return ShowUntilFirstFrame(application, window);
 }
 
 int Layout(int& argc, char** argv) {
-  FontConfigWarmUp fonts;
+  FontWarmUp fonts;
   QApplication application(argc, argv);
-  fonts.Finish();
+  fonts.ApplicationReady();
   QWidget window;
   Ui::TfrmSetEllipsoid layout;
   layout.setupUi(&window);
-  FirstFrame frame([&] { return &window; });
-  application.installEventFilter(&frame);
-  window.show();
-  return application.exec();
+  return ShowUntilFirstFrame(application, window);
 }
 
 // The program's entry, with the first-frame probe installed.
 int Editor(int& argc, char** argv) {
-  FontConfigWarmUp fonts;
+  FontWarmUp fonts;
   TApplication application(argc, argv);
-  fonts.Finish();
+  fonts.ApplicationReady();
   FirstFrame frame([] { return frmSetEllipsoid; });
   application.installEventFilter(&frame);
   return RunEllipsoidEditor(application);

@@ -3,8 +3,10 @@
 #include "app/font_warm_up.h"
 
 int main(int argc, char** argv) {
-  FontConfigWarmUp fonts;  // overlaps the display connection made next
+  FontWarmUp fonts;
   TApplication application(argc, argv);
-  fonts.Finish();
-  return RunEllipsoidEditor(application);
+  fonts.ApplicationReady();
+  const int code = RunEllipsoidEditor(application);
+  fonts.Finish();  // the font list needs the application object
+  return code;
 }
