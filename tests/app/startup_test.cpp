@@ -227,9 +227,7 @@ TEST_F(StartupTest, BadFilesAreReportedAndLeftUnchanged) {
       {"damaged header",
        [](const std::string& path) {
          CreateSampleDatabase(path);
-         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-         file.seekp(0);
-         file.write("XXXXXXXXXXXXXXXX", 16);
+         OverwritePage(path, 1, "XXXXXXXXXXXXXXXX");
        },
        "file is not a database"},
   };
@@ -237,13 +235,11 @@ TEST_F(StartupTest, BadFilesAreReportedAndLeftUnchanged) {
     std::filesystem::remove(database);
     std::filesystem::remove(home.File("child.log"));
     c.make(database);
-    std::ifstream before(database, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(before)), {});
+    const std::string bytes = FileBytes(database);
     const int code = Run({{PressEnter()}, ClickCancel});
     EXPECT_EQ(code, 0) << c.name;
     ASSERT_FALSE(Dialogs().empty()) << c.name;
     EXPECT_EQ(Dialogs().front(), ErrorText(c.message)) << c.name;
-    std::ifstream after(database, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), bytes) << c.name;
+    EXPECT_EQ(FileBytes(database), bytes) << c.name;
   }
 }

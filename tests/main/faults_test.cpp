@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <random>
 
@@ -164,18 +163,6 @@ TEST_F(FaultsTest, WhatApplyCommittedSurvivesAKill) {
   EXPECT_EQ(QueryValue(Path(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"),
             "Committed before the kill");
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
-}
-
-// Overwrites page `page` (1-based) of the file with `bytes` from its start.
-void OverwritePage(const std::string& path, int page, const std::string& bytes) {
-  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
-  file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(file)), {});
 }
 
 TEST(DamagedFiles, ATruncatedFileIsReportedAndLeftUntouched) {

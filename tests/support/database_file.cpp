@@ -88,3 +88,14 @@ std::string SampleDatabaseSql() {
 void CreateSampleDatabase(const std::string& path) {
   ExecSql(path, SampleDatabaseSql());
 }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
+void OverwritePage(const std::string& path, int page, const std::string& bytes) {
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  file.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}

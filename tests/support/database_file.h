@@ -22,3 +22,9 @@ std::string IntegrityCheck(const std::string& path);
 void CreateSampleDatabase(const std::string& path);
 // The SQL of the sample database.
 std::string SampleDatabaseSql();
+
+// The file's bytes, to show that something left it untouched.
+std::string FileBytes(const std::string& path);
+// Writes `bytes` over the file from the start of its page `page` (1-based,
+// 4096-byte pages, the sample's page size).
+void OverwritePage(const std::string& path, int page, const std::string& bytes);
