@@ -48,9 +48,10 @@ int IntegerDigits(double magnitude) {
 std::string FloatToDisplayText(double value, const TFormatSettings& format) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  if (value == 0) return "0";  // whatever its sign
   const double magnitude = std::fabs(value);
   std::string text;
-  if (value != 0 && (magnitude < 0.00001 || IntegerDigits(magnitude) > kDigits)) {
+  if (magnitude < 0.00001 || IntegerDigits(magnitude) > kDigits) {
     text = ExponentForm(value);
   } else {
     text = Positional(value, IntegerDigits(magnitude));

@@ -12,5 +12,5 @@
 //   magnitude is below 0.00001 or its integer part has more than 15 digits.
 // The separator is the format's decimal separator; there are no thousands
 // separators. Infinities and NaN, which no conversion produces, read "INF",
-// "-INF" and "NAN".
+// "-INF" and "NAN". Zero reads "0" whatever its sign.
 std::string FloatToDisplayText(double value, const TFormatSettings& format = FormatSettings());

@@ -68,7 +68,9 @@ bool TryStrToFloat(std::string_view text, long double& value, const TFormatSetti
   // digit-by-digit accumulation's exact domain (19 digits, powers to 10^27).
   errno = 0;
   const long double converted = strtold_l(normalized.c_str(), nullptr, CLocale());
-  if (errno == ERANGE && std::isinf(converted)) throw EOverflow();
+  // A number too small for the extended type comes back as zero: it is out
+  // of range as much as one too large, and must not be stored as 0.
+  if (errno == ERANGE && (std::isinf(converted) || converted == 0)) throw EOverflow();
   value = converted;
   return true;
 }

@@ -15,6 +15,8 @@
 //
 // Returns true and sets `value` to the correctly rounded extended value when
 // the text is a number; returns false otherwise and leaves `value` unset.
-// Throws EOverflow when the number lies beyond the extended range.
+// Throws EOverflow when the number lies beyond the extended range: too large,
+// or not zero and too small for it to hold anything but zero. A subnormal
+// result is a number.
 bool TryStrToFloat(std::string_view text, long double& value,
                    const TFormatSettings& format = FormatSettings());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -111,8 +112,19 @@ TEST(TryStrToFloat, RoundsCorrectlyToExtended) {
 }
 
 TEST(TryStrToFloat, BeyondTheExtendedRangeIsAnOverflow) {
-  long double value = 0;
-  EXPECT_THROW(TryStrToFloat("1e5000", value, kPoint), EOverflow);
-  ASSERT_TRUE(TryStrToFloat("1e-5000", value, kPoint));  // underflow raises nothing
+  for (const char* text : {"1e5000", "-1e5000", "1e-5000", "-1e-5000", "0.0001e-4948"}) {
+    long double value = 0;
+    EXPECT_THROW(TryStrToFloat(text, value, kPoint), EOverflow) << text;
+  }
+}
+
+TEST(TryStrToFloat, ZerosAndSubnormalsAreNumbers) {
+  long double value = -1;
+  ASSERT_TRUE(TryStrToFloat("0e-5000", value, kPoint));
   EXPECT_EQ(value, 0.0L);
+  ASSERT_TRUE(TryStrToFloat("-0", value, kPoint));
+  EXPECT_EQ(value, 0.0L);
+  ASSERT_TRUE(TryStrToFloat("1e-4940", value, kPoint));  // below the normal range, not zero
+  EXPECT_GT(value, 0.0L);
+  EXPECT_LT(value, LDBL_MIN);
 }
