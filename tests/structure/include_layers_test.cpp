@@ -1,0 +1,85 @@
+// The layers of src/ as the includes show them. Each folder may include its
+// own headers and those of the layers below it, never one above or beside:
+//
+//   app -> main -> controls -> binding -> data, rules
+//
+// data and rules include nothing of ours but their own headers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kRoot = ELLIPSOID_SOURCE_ROOT;
+
+// Folder -> the folders its files may include from (itself included).
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"app", {"app", "main", "controls", "binding", "data", "rules"}},
+    {"main", {"main", "controls", "binding", "data", "rules"}},
+    {"controls", {"controls", "binding", "data", "rules"}},
+    {"binding", {"binding", "data", "rules"}},
+    {"data", {"data"}},
+    {"rules", {"rules"}},
+};
+
+bool IsSource(const fs::path& file) {
+  const std::string ext = file.extension().string();
+  return ext == ".h" || ext == ".cpp";
+}
+
+// Calls `visit(line number, line, included path)` for each quoted include.
+template <typename Visit>
+void ForEachInclude(const fs::path& file, Visit visit) {
+  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::ifstream in(file);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::smatch match;
+    if (std::regex_search(line, match, include)) visit(number, line, match[1].str());
+  }
+}
+
+std::string Where(const fs::path& file, int number, const std::string& line) {
+  return fs::relative(file, kRoot).string() + ":" + std::to_string(number) + ": " + line;
+}
+
+}  // namespace
+
+TEST(IncludeLayers, EverySourceFolderIsALayer) {
+  for (const auto& entry : fs::directory_iterator(kRoot / "src")) {
+    if (!entry.is_directory()) continue;
+    EXPECT_TRUE(kMayInclude.contains(entry.path().filename().string()))
+        << entry.path() << " is in no layer";
+  }
+}
+
+TEST(IncludeLayers, NoIncludePointsUpOrSideways) {
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot / "src")) {
+    if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+    const std::string layer = fs::relative(entry.path(), kRoot / "src").begin()->string();
+    const auto allowed = kMayInclude.find(layer);
+    if (allowed == kMayInclude.end()) continue;  // reported above
+    ForEachInclude(entry.path(),
+                   [&](int number, const std::string& line, const std::string& target) {
+                     ++checked;
+                     const std::string targetLayer = fs::path(target).begin()->string();
+                     if (fs::path(target).has_parent_path()) {
+                       EXPECT_TRUE(allowed->second.contains(targetLayer))
+                           << Where(entry.path(), number, line) << "  (" << layer
+                           << " may not include " << targetLayer << ")";
+                     } else {
+                       // A bare name is a generated header of the same folder (a form's ui_).
+                       EXPECT_TRUE(target.starts_with("ui_")) << Where(entry.path(), number, line);
+                     }
+                   });
+  }
+  EXPECT_GT(checked, 50);  // the scan found the sources
+}
