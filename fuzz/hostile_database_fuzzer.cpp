@@ -4,7 +4,6 @@
 // expected). The browse record set opens it, fetches, moves, edits a field as
 // text and writes back. Errors may only be the system's own error types.
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -71,10 +70,8 @@ void Bind(sqlite3_stmt* statement, int position, Input& in) {
   }
 }
 
-// Builds the table; false when SQLite refuses the generated schema.
-bool CreateTable(const std::string& path, Input& in) {
-  sqlite3* db = nullptr;
-  sqlite3_open(path.c_str(), &db);
+// Builds the table on `db`; false when SQLite refuses the generated schema.
+bool CreateTable(sqlite3* db, Input& in) {
   const int columns = 1 + in.Byte() % 5;
   std::string sql = "CREATE TABLE ELLIPSOIDS (";
   for (int i = 0; i < columns; ++i) {
@@ -100,12 +97,11 @@ bool CreateTable(const std::string& path, Input& in) {
     }
   }
   sqlite3_finalize(statement);
-  sqlite3_close(db);
   return ok;
 }
 
-void Exercise(const std::string& path, Input& in) {
-  WiredDatabase db(path);
+// Opens the browse record set on the table just built and works it over.
+void Exercise(WiredDatabase& db, Input& in) {
   db.Open();
   TSQLQuery& query = db.query;
   for (int step = 0; step < 8; ++step) {
@@ -146,16 +142,24 @@ void Exercise(const std::string& path, Input& in) {
 
 }  // namespace
 
+// Each input's database lives in memory, private to the connection the
+// window's code opens on ":memory:"; the table is built on that connection's
+// handle before the transaction begins and the record set opens.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Under the address sanitizer every fresh allocation is filled and lands on
+  // fresh pages: the 120 KiB of small-allocation slots SQLite sets up for
+  // every connection cost more than the work on a database of a few pages.
+  sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/ellipsoid-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/datums.s3db";
-  }();
-  unlink(path.c_str());
   Input in(data, size);
-  if (!CreateTable(path, in)) return 0;
   try {
-    Exercise(path, in);
+    WiredDatabase db(":memory:");
+    db.connection.Open();
+    if (CreateTable(db.connection.Handle(), in)) Exercise(db, in);
   } catch (const EDatabaseError&) {
   }
   return 0;
