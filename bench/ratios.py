@@ -102,10 +102,12 @@ def main():
         sample, ten, million = home_with(), home_with(10), home_with(1_000_000)
         (bare_time, bare_memory), (editor_time, editor_memory), (layout_time, layout_memory) = \
             compare_shown([("bare", sample), ("shown", sample), ("layout", sample)], display)
-        report("start-up to window shown, editor / bare Qt window", editor_time / bare_time, 1.25)
-        report("resident memory when shown, editor / bare Qt window", editor_memory / bare_memory, 1.2)
-        # How much of that the window's widgets and their text cost without
-        # any of the editor's data or logic.
+        # The floor is the editor's own window layout with no database and no
+        # handlers: what is left over it is the editor's data and logic.
+        report("start-up to window shown, editor / its layout alone", editor_time / layout_time, 1.10)
+        report("resident memory when shown, editor / its layout alone",
+               editor_memory / layout_memory, 1.08)
+        # What the widgets and their text cost over a window that draws none.
         report("  the same, its layout alone / bare Qt window, time", layout_time / bare_time)
         report("  the same, its layout alone / bare Qt window, memory", layout_memory / bare_memory)
         (ten_time, ten_memory), (million_time, million_memory) = compare_shown(

@@ -17,7 +17,6 @@
 
 #include "app/application.h"
 #include "app/editor_entry.h"
-#include "app/font_warm_up.h"
 #include "main/frm_set_ellipsoid.h"
 
 namespace {
@@ -70,9 +69,7 @@ int Bare(int& argc, char** argv) {
 }
 
 int Layout(int& argc, char** argv) {
-  FontWarmUp fonts;
   QApplication application(argc, argv);
-  fonts.ApplicationReady();
   QWidget window;
   Ui::TfrmSetEllipsoid layout;
   layout.setupUi(&window);
@@ -81,9 +78,7 @@ int Layout(int& argc, char** argv) {
 
 // The program's entry, with the first-frame probe installed.
 int Editor(int& argc, char** argv) {
-  FontWarmUp fonts;
   TApplication application(argc, argv);
-  fonts.ApplicationReady();
   FirstFrame frame([] { return frmSetEllipsoid; });
   application.installEventFilter(&frame);
   return RunEllipsoidEditor(application);
