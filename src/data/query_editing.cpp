@@ -183,7 +183,8 @@ void TSQLQuery::Delete() {
 }
 
 void TSQLQuery::CancelUpdates() {
-  CheckBrowseMode();
+  if (!Active()) return;
+  Cancel();
   for (auto entry = log_.rbegin(); entry != log_.rend(); ++entry) {
     Row* row = entry->row;
     row->logged = false;

@@ -69,7 +69,7 @@ void TSQLQuery::Prepare() {
                          nullptr) != SQLITE_OK) {
     statement_ = nullptr;
     const std::string message = sqlite3_errmsg(handle);
-    database_->CheckIoError();
+    database_->RecoverFromFailure();
     throw EDatabaseError(message);
   }
 }
@@ -109,14 +109,19 @@ bool TSQLQuery::Step() {
   if (result == SQLITE_DONE) return false;
   sqlite3_reset(statement_);
   const std::string message = sqlite3_errmsg(database_->Handle());
-  database_->CheckIoError();
+  database_->RecoverFromFailure();
   throw EDatabaseError(message);
 }
 
 void TSQLQuery::ExecSQL() {
+  rowsAffected_ = -1;
   Prepare();
   Bind();
   Step();
+  const TStatementKind kind = StatementKindOf(SQL.Text());
+  if (kind == TStatementKind::Insert || kind == TStatementKind::Update ||
+      kind == TStatementKind::Delete)
+    rowsAffected_ = sqlite3_changes(database_->Handle());
 }
 
 void TSQLQuery::AttachDataSource(TDataSource* source) {

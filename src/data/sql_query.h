@@ -76,6 +76,9 @@ class TSQLQuery {
   bool Prepared() const { return statement_ != nullptr; }
   // Prepares when needed, binds the parameters and runs the statement once.
   void ExecSQL();
+  // The rows the last ExecSQL inserted, updated or deleted; -1 when it ran no
+  // such statement or failed.
+  int RowsAffected() const { return rowsAffected_; }
 
   // ---- Record set ----
   void Open();
@@ -133,7 +136,9 @@ class TSQLQuery {
   // they succeed; the first failing one ends the write-back with EUpdateError.
   // The current row is restored either way.
   void ApplyUpdates();
-  // Settles the current row and drops the change log without writing it.
+  // Drops the current row's unposted changes and the change log without
+  // writing them. The bound controls' unsaved texts are not gathered, so a
+  // text that is not a value of its field cannot fail it. Nothing when closed.
   void CancelUpdates();
 
   struct TPendingUpdate {
@@ -193,6 +198,7 @@ class TSQLQuery {
   TParamMarks marks_;
   TParams params_;
   sqlite3_stmt* statement_ = nullptr;
+  int rowsAffected_ = -1;
 
   TDataSetState state_ = TDataSetState::dsInactive;
   bool writable_ = false;

@@ -9,6 +9,10 @@
 #include "data/sql_transaction.h"
 
 namespace {
+// How long a statement or commit waits for another connection's lock before
+// it fails with "database is locked": long enough for a short read.
+constexpr int kBusyTimeoutMs = 2000;
+
 template <class T>
 void Remove(std::vector<T*>& list, T* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -51,6 +55,7 @@ void TSQLite3Connection::Open() {
     throw EDatabaseError(message);
   }
   handle_ = handle;
+  sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
 }
 
 void TSQLite3Connection::Close() {
@@ -73,14 +78,28 @@ void TSQLite3Connection::ExecuteDirect(const char* sql) {
   if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error != nullptr ? error : "";
     sqlite3_free(error);
-    CheckIoError();
+    RecoverFromFailure();
     throw EDatabaseError(message);
   }
 }
 
-void TSQLite3Connection::CheckIoError() {
-  if (handle_ == nullptr || (sqlite3_errcode(handle_) & 0xff) != SQLITE_IOERR) return;
+void TSQLite3Connection::RecoverFromFailure() {
+  if (handle_ == nullptr) return;
+  const int code = sqlite3_extended_errcode(handle_);
+  const bool ioError = (code & 0xff) == SQLITE_IOERR;
+  const bool staleSnapshot = code == SQLITE_BUSY_SNAPSHOT;
+  if (!ioError && !staleSnapshot) return;
   for (TSQLQuery* dataSet : dataSets_) dataSet->StopFetching();
+  if (staleSnapshot) {
+    for (TSQLTransaction* transaction : std::vector(transactions_)) {
+      try {
+        transaction->CommitRetaining();
+      } catch (const EDatabaseError&) {
+        // The refused write is the error to report; the transaction stays as
+        // SQLite left it, and the next write meets the stale snapshot again.
+      }
+    }
+  }
 }
 
 void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) {

@@ -23,6 +23,7 @@ class TSQLite3Connection {
   TSQLite3Connection& operator=(const TSQLite3Connection&) = delete;
 
   // Path of the database file; opened read-write and created when missing.
+  // The connection waits up to 2 s for another connection's lock.
   std::string DatabaseName;
 
   // The default transaction; setting it attaches it to this connection.
@@ -43,11 +44,17 @@ class TSQLite3Connection {
   // Runs `sql` with sqlite3_exec; fails with the error text it hands back.
   void ExecuteDirect(const char* sql);
 
-  // Called after a failed call on the handle. After an I/O error SQLite keeps
-  // the database in an error state until no statement is reading any more;
-  // the record sets then stop fetching (keeping the rows they hold) so that
-  // later writes work again once the fault is gone.
-  void CheckIoError();
+  // Called after a failed call on the handle, before its error is raised.
+  // After an I/O error SQLite keeps the database in an error state until no
+  // statement is reading any more. A write refused because the read snapshot
+  // is stale (WAL mode: another connection committed since it was taken) is
+  // refused again for as long as a statement reads or the transaction holds
+  // that snapshot. In both cases the record sets stop fetching (keeping the
+  // rows they hold) so that later writes work again once the cause is gone; a
+  // stale snapshot also ends the transaction by CommitRetaining. That commits
+  // nothing: a connection that has written in a transaction holds the write
+  // lock, so no other connection can have committed since its snapshot.
+  void RecoverFromFailure();
 
   // The lists closing walks; maintained by TSQLQuery and TSQLTransaction.
   void AttachDataSet(TSQLQuery* dataSet);

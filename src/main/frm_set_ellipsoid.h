@@ -46,7 +46,7 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
 
  private:
   // Shows the warning of a refused entry, then moves the focus to its box.
-  void WarnRefused(TEllipsoidCheck refusal);
+  void WarnRefused(TEllipsoidCheck refusal, const std::string& warning);
   // Commits the entry Apply has just written, Apply and New already set for
   // success. A commit that SQLite rolled back leaves them as before Apply.
   void CommitEntry();

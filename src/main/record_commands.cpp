@@ -23,6 +23,14 @@ std::unique_ptr<TSQLQuery> NewStatement(TSQLite3Connection* connection,
   return statement;
 }
 
+void ShowWarning(const std::string& text) {
+  MessageDlg(kWarningCaption, QString::fromStdString(text), mtConfirmation, MsgDlgSet({mbOK}), 0);
+}
+
+std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas) {
+  return "No ellipsoid has the code \"" + code + "\"; nothing was " + nothingWas + ".";
+}
+
 TNumberEntry ReadNumber(const QString& text) {
   TNumberEntry entry;
   entry.isNumber = TryStrToFloat(text.toStdString(), entry.value);
@@ -64,9 +72,8 @@ void TfrmSetEllipsoid::cmdNewClick() {
   FNewRecordState = true;
 }
 
-void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal) {
-  MessageDlg(kWarningCaption, QString::fromStdString(RefusalWarning(refusal)), mtConfirmation,
-             MsgDlgSet({mbOK}), 0);
+void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal, const std::string& warning) {
+  ShowWarning(warning);
   if (refusal == TEllipsoidCheck::SemiMajorAxisRefused) {
     dbtxtSemiMajorAxis->setFocus();
   } else {
@@ -101,7 +108,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
 
   if (FNewRecordState) {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
-    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check);
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, RefusalWarning(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
     cmdApply->setEnabled(false);
@@ -111,9 +118,16 @@ void TfrmSetEllipsoid::cmdApplyClick() {
   } else {
     // An update has no bounds, but never writes a number that was not read.
     const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
-    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check);
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, UpdateRefusalWarning(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
+    // Nothing written, nothing to commit: the state stays so that the code
+    // can be corrected and the entry applied again.
+    if (statement->RowsAffected() == 0) {
+      ShowWarning(NoEllipsoidWarning(code, "updated"));
+      dbtxtEllipsoidCode->setFocus();
+      return;
+    }
     cmdApply->setEnabled(false);
     CommitEntry();
   }
@@ -129,9 +143,13 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   statement->SQL.SetText(kDeleteEllipsoid);
   statement->ParamByName("CODE").SetAsString(code);
   statement->ExecSQL();
+  const bool deletedAny = statement->RowsAffected() > 0;
   // The pending changes of the browse record set are dropped, not written:
   // they hold rows Apply already wrote, stale B values and rows emptied by
-  // New, and the reload below discards them anyway.
+  // New, and the reload below discards them anyway. Nothing between the
+  // delete and its commit reads the boxes, so no text typed there can leave
+  // the delete run but uncommitted. A closed record set has none to drop,
+  // and the reload opens it.
   FSQL->CancelUpdates();
   FTrans->CommitRetaining();
   FSQL->Close();
@@ -139,4 +157,5 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   FSQL->SQL.SetText(kSelectEllipsoids);
   FSQL->Open();
   FTrans->CommitRetaining();
+  if (!deletedAny) ShowWarning(NoEllipsoidWarning(code, "deleted"));
 }

@@ -32,6 +32,18 @@ std::string RefusalWarning(TEllipsoidCheck refusal) {
   return {};
 }
 
+std::string UpdateRefusalWarning(TEllipsoidCheck refusal) {
+  switch (refusal) {
+    case TEllipsoidCheck::SemiMajorAxisRefused:
+      return "The semi-major axis is not a number; nothing was updated.";
+    case TEllipsoidCheck::FlatteningRefused:
+      return "The flattening (1/f) is not a number; nothing was updated.";
+    case TEllipsoidCheck::Accepted:
+      break;
+  }
+  return {};
+}
+
 long double DeriveSemiMinorAxis(long double semiMajorAxis, long double inverseFlattening) {
   if (inverseFlattening == 0) {
     if (semiMajorAxis == 0) throw EInvalidOp();

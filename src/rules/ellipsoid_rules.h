@@ -28,9 +28,11 @@ TEllipsoidCheck CheckNewEllipsoid(const TNumberEntry& semiMajorAxis,
 TEllipsoidCheck CheckUpdatedEllipsoid(const TNumberEntry& semiMajorAxis,
                                       const TNumberEntry& inverseFlattening);
 
-// The caption and text of the warning for a refusal.
+// The caption of every warning, and the texts for a refusal of a new entry
+// (which states its bound) and of an update (which has none).
 inline constexpr const char* kWarningCaption = "Warning";
 std::string RefusalWarning(TEllipsoidCheck refusal);
+std::string UpdateRefusalWarning(TEllipsoidCheck refusal);
 
 // B = A - A / INV_F, the quotient rounded to extended before the difference.
 // Throws EZeroDivide for a zero INV_F (EInvalidOp when A is zero too) and

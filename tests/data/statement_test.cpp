@@ -108,3 +108,29 @@ TEST_F(StatementTest, AConstraintViolationCarriesSqliteText) {
   }
   EXPECT_TRUE(db.transaction.Active());
 }
+
+TEST_F(StatementTest, RowsAffectedCountsWhatTheLastRunInsertedUpdatedOrDeleted) {
+  ExecSql(path,
+          "CREATE TABLE NOKEY (CODE TEXT); INSERT INTO NOKEY VALUES ('7030'), ('7030'), ('7019');");
+  const struct {
+    const char* sql;
+    int rows;
+  } cases[] = {
+      {"UPDATE NOKEY SET CODE = CODE WHERE CODE = '7030'", 2},
+      {"UPDATE NOKEY SET CODE = CODE WHERE CODE = 'none'", 0},
+      {"DELETE FROM NOKEY WHERE CODE = '7019'", 1},
+      {"DELETE FROM NOKEY WHERE CODE = '7019'", 0},
+      {"INSERT INTO NOKEY VALUES ('new')", 1},
+      {"CREATE TABLE OTHER (X)", -1},  // SQLite's count would still be the insert's
+  };
+  for (const auto& c : cases) {
+    statement.SQL.SetText(c.sql);
+    statement.ExecSQL();
+    EXPECT_EQ(statement.RowsAffected(), c.rows) << c.sql;
+  }
+  statement.SQL.SetText("UPDATE NOKEY SET CODE = 'x'");
+  statement.ExecSQL();
+  statement.SQL.SetText("UPDATE MISSING SET CODE = 'x'");
+  EXPECT_THROW(statement.ExecSQL(), EDatabaseError);
+  EXPECT_EQ(statement.RowsAffected(), -1);
+}

@@ -145,8 +145,15 @@ TEST_F(FaultsTest, ADeleteOnALockedDatabaseIsReportedAndCommittedByTheNextComman
   EXPECT_TRUE(answers.Seen()[1].text.startsWith("database is locked.\n\n"));
   sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(reader);
-  QTest::mouseClick(form->cmdApply, Qt::LeftButton);  // commits the delete with itself
+  // The next write commits the delete with itself.
+  QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+  TypeInto(form->dbcboEllipsoidName, "Next command");
+  TypeInto(form->dbtxtEllipsoidCode, "9006");
+  TypeInto(form->dbtxtSemiMajorAxis, "6378137");
+  TypeInto(form->dbtxtFlattening, "298.3");
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
   QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '9006'"), "1");
   EXPECT_EQ(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'"), "0");
 }
 

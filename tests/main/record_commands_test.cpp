@@ -154,14 +154,60 @@ TEST_F(RecordCommandsTest, ARefusedNewEntryWarnsMovesTheFocusAndStaysPending) {
 
 TEST_F(RecordCommandsTest, AnUpdateWithAnUnreadableNumberWarnsAndWritesNothing) {
   StartWithSample();
-  form->dbtxtFlattening->SetText("");
+  const struct {
+    QString a, invF, warning;
+    QWidget* box;
+  } cases[] = {
+      {"", "298.257222101", "The semi-major axis is not a number; nothing was updated.",
+       form->dbtxtSemiMajorAxis},
+      {"6378137", "", "The flattening (1/f) is not a number; nothing was updated.",
+       form->dbtxtFlattening},
+  };
+  for (const auto& c : cases) {
+    TypeInto(form->dbtxtSemiMajorAxis, c.a);
+    TypeInto(form->dbtxtFlattening, c.invF);
+    recorder.Clear();
+    answers.Expect(PressEnter());
+    Click(form->cmdApply);
+    ASSERT_FALSE(answers.Seen().empty());
+    EXPECT_EQ(answers.Seen().back().title, "Warning");
+    EXPECT_EQ(answers.Seen().back().text, c.warning);
+    EXPECT_EQ(answers.Seen().back().icon, QMessageBox::Question);
+    EXPECT_EQ(answers.Seen().back().buttons, QStringList{"&OK"});
+    EXPECT_EQ(form->focusWidget(), c.box);
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(ApplyEnabled());
+  }
+  EXPECT_EQ(Value("SELECT A || ' ' || INV_F FROM ELLIPSOIDS WHERE CODE = '1024'"),
+            "6378137.0 298.257222101");
+}
+
+TEST_F(RecordCommandsTest, AnUpdateOfACodeNoEllipsoidHasWarnsCommitsNothingAndCanBeCorrected) {
+  StartWithSample();
+  TypeInto(form->dbcboEllipsoidName, "Corrected");
+  TypeInto(form->dbtxtEllipsoidCode, "9999");
   recorder.Clear();
   answers.Expect(PressEnter());
   Click(form->cmdApply);
-  EXPECT_EQ(answers.Seen().back().text, kFlatteningWarning);
-  EXPECT_EQ(form->focusWidget(), form->dbtxtFlattening);
-  EXPECT_TRUE(Writes().empty());
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(answers.Seen()[0].title, "Warning");
+  EXPECT_EQ(answers.Seen()[0].text, "No ellipsoid has the code \"9999\"; nothing was updated.");
+  EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::Question);
+  EXPECT_EQ(answers.Seen()[0].buttons, QStringList{"&OK"});
+  EXPECT_EQ(Writes(), (std::vector<std::string>{
+                          "UPDATE ELLIPSOIDS SET NAME='Corrected',A=6378137.0,B=6356752.31414036,"
+                          "INV_F=298.257222101 WHERE CODE='9999'"}));
+  EXPECT_EQ(form->focusWidget(), form->dbtxtEllipsoidCode);
   EXPECT_TRUE(ApplyEnabled());
+  EXPECT_TRUE(NewEnabled());
+  EXPECT_FALSE(form->NewRecordState());
+
+  TypeInto(form->dbtxtEllipsoidCode, "1024");
+  Click(form->cmdApply);
+  EXPECT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(Value("SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "Corrected");
+  EXPECT_EQ(Count("CODE = '9999'"), "0");
+  EXPECT_FALSE(ApplyEnabled());
 }
 
 TEST_F(RecordCommandsTest, AnUpdateWithZeroFlatteningEndsWithDivisionByZero) {
@@ -208,14 +254,32 @@ TEST_F(RecordCommandsTest, DeleteRemovesTheShownCodeCommitsAndReloads) {
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
 }
 
-TEST_F(RecordCommandsTest, DeleteUsesTheCodeUntrimmedAndStillReloads) {
+TEST_F(RecordCommandsTest, ADeleteOfACodeNoEllipsoidHasWarnsAndStillReloads) {
   StartWithSample();
-  form->dbtxtEllipsoidCode->SetText(" 1024 ");
-  answers.Expect(PressEnter());
-  Click(form->cmdDelete);
-  EXPECT_EQ(Count(), "49");
-  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");
-  EXPECT_FALSE(form->dbtxtEllipsoidCode->IsModified());
+  for (const QString code : {"9999", " 1024 "}) {  // the code is not trimmed
+    SCOPED_TRACE(code.toStdString());
+    TypeInto(form->dbtxtEllipsoidCode, code);
+    recorder.Clear();
+    const size_t before = answers.Seen().size();
+    answers.Expect(PressEnter());  // the confirmation
+    answers.Expect(PressEnter());
+    Click(form->cmdDelete);
+    ASSERT_EQ(answers.Seen().size(), before + 2);
+    const SeenDialog& warning = answers.Seen().back();
+    EXPECT_EQ(warning.title, "Warning");
+    EXPECT_EQ(warning.text, "No ellipsoid has the code \"" + code + "\"; nothing was deleted.");
+    EXPECT_EQ(warning.icon, QMessageBox::Question);
+    EXPECT_EQ(warning.buttons, QStringList{"&OK"});
+    EXPECT_EQ(recorder.Statements(),
+              (std::vector<std::string>{"DELETE FROM ELLIPSOIDS WHERE CODE = ?", "COMMIT", "BEGIN",
+                                        "PRAGMA table_info(ELLIPSOIDS);",
+                                        "PRAGMA index_list(ELLIPSOIDS);",
+                                        "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
+                                        "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+    EXPECT_EQ(Count(), "49");
+    EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
+    EXPECT_FALSE(form->dbtxtEllipsoidCode->IsModified());
+  }
 }
 
 TEST_F(RecordCommandsTest, DeleteWithAnEmptyCodeRemovesOnlyRowsWithTheEmptyCode) {
@@ -320,6 +384,7 @@ TEST_F(RecordCommandsTest, DeleteNeverWritesThePendingChangesOfTheRecordSet) {
   recorder.Clear();
   const double b = QueryDouble(Path(), "SELECT B FROM ELLIPSOIDS WHERE CODE = '1024'");
   answers.Expect(PressEnter());
+  answers.Expect(PressEnter());  // no row has the code
   form->dbtxtEllipsoidCode->SetText("none");
   Click(form->cmdDelete);
   for (const std::string& sql : Writes())
@@ -359,4 +424,39 @@ TEST_F(RecordCommandsTest, AFailedCommitIsRolledBackWhenTheWindowCloses) {
   Click(form->cmdCancel);
   EXPECT_EQ(Value("SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "CGCS2000");
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
+}
+
+// Nothing that reads the boxes runs between the delete statement and its
+// commit: a half-typed number cannot leave a delete that ran uncommitted.
+TEST_F(RecordCommandsTest, DeleteIsCommittedThoughABoxHoldsAHalfTypedNumber) {
+  StartWithSample();
+  TypeInto(form->dbtxtSemiMajorAxis, "1e");
+  answers.Expect(PressEnter());  // leaving the box may report its text
+  answers.Expect(PressEnter());  // the confirmation
+  Click(form->cmdDelete);
+  ASSERT_FALSE(answers.Seen().empty());
+  EXPECT_EQ(answers.Seen().back().text, "ยืนยันว่าต้องการลบทรงรี");  // nothing after it
+  EXPECT_EQ(Count("CODE = '1024'"), "0");  // committed: seen by another connection
+  EXPECT_EQ(Count(), "48");
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1025");  // the first row of the reload
+  EXPECT_EQ(form->dbtxtSemiMajorAxis->Text(), "6378136.5");
+  EXPECT_FALSE(form->dbtxtSemiMajorAxis->IsModified());
+}
+
+TEST_F(RecordCommandsTest, DeleteOnAClosedRecordSetIsCommittedAndOpensIt) {
+  session.CreateSampleDatabase();
+  ExecSql(Path(),
+          "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES ('no code', '');"
+          "ALTER TABLE ELLIPSOIDS RENAME TO HIDDEN");
+  answers.Expect(PressEnter());  // the failed start
+  form = session.Start();
+  ExecSql(Path(), "ALTER TABLE HIDDEN RENAME TO ELLIPSOIDS");
+  ASSERT_FALSE(form->BrowseRecordSet()->Active());
+  ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "");
+  answers.Expect(PressEnter());  // the confirmation
+  Click(form->cmdDelete);
+  EXPECT_EQ(answers.Seen().size(), 2u);
+  EXPECT_EQ(Count("CODE = ''"), "0");  // committed: seen by another connection
+  EXPECT_EQ(Count(), "49");
+  EXPECT_TRUE(form->BrowseRecordSet()->Active());
 }

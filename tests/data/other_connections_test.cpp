@@ -1,0 +1,78 @@
+// Another connection on the same file: a short read across a commit, and a
+// commit that leaves this connection's WAL snapshot stale.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/database_file.h"
+#include "support/sql_recorder.h"
+#include "support/temp_dir.h"
+#include "support/wired_database.h"
+
+TEST(OtherConnections, ACommitWaitsForAReadThatEndsWithinTheBusyTimeout) {
+  TempDir dir;
+  const std::string path = dir.File("datums.s3db");
+  CreateSampleDatabase(path);
+  WiredDatabase db(path);
+  db.Open();
+  TSQLQuery statement;
+  db.Wire(statement);
+  statement.SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'past a reader' WHERE CODE = '7030'");
+  statement.ExecSQL();
+  sqlite3* reader = nullptr;
+  {
+    UntracedScope untraced;
+    sqlite3_open(path.c_str(), &reader);
+  }
+  ASSERT_EQ(
+      sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  std::thread release([reader] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+  });
+  EXPECT_NO_THROW(db.transaction.CommitRetaining());
+  release.join();
+  EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "past a reader");
+}
+
+// The record set's pending select and the open transaction hold the snapshot.
+// A write refused for it ends the transaction with COMMIT (never ROLLBACK: a
+// connection whose snapshot went stale has written nothing in it) and stops
+// the record set's reading; the record set keeps the rows it holds.
+TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotLetsTheSnapshotGo) {
+  TempDir dir;
+  const std::string path = dir.File("datums.s3db");
+  CreateSampleDatabase(path);
+  ExecSql(path, "PRAGMA journal_mode=WAL");
+  SqlRecorder recorder;
+  WiredDatabase db(path);
+  db.Open();
+  TSQLQuery statement;
+  db.Wire(statement);
+  ExecSql(path, "UPDATE ELLIPSOIDS SET NAME = 'other' WHERE CODE = '7030'");
+  statement.SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'");
+  recorder.Clear();
+  try {
+    statement.ExecSQL();
+    FAIL() << "the stale snapshot was written to";
+  } catch (const EDatabaseError& error) {
+    EXPECT_STREQ(error.what(), "database is locked");
+  }
+  EXPECT_EQ(recorder.Statements(),
+            (std::vector<std::string>{"UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'",
+                                      "COMMIT", "BEGIN"}));
+  EXPECT_TRUE(db.transaction.Active());
+  EXPECT_TRUE(db.query.Active());
+  EXPECT_EQ(db.query.RecordCount(), TSQLQuery::kPacketRecords);
+
+  statement.ExecSQL();
+  db.transaction.CommitRetaining();
+  EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "mine");
+  EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "other");
+  for (int i = 0; i < 2 * TSQLQuery::kPacketRecords; ++i) db.query.Next();
+  EXPECT_EQ(db.query.RecNo(), TSQLQuery::kPacketRecords);  // no further rows read
+}

@@ -1,0 +1,139 @@
+// Another program using the database file while the editor is open: a short
+// read across a commit, and commits into a WAL-mode file.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "support/database_file.h"
+#include "support/dialogs.h"
+#include "support/editor_session.h"
+#include "support/sql_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Another program's read transaction, ended by a thread of its own after
+// `hold`. Until then its shared lock keeps every writer from committing.
+class BriefReader {
+ public:
+  BriefReader(const std::string& path, std::chrono::milliseconds hold) {
+    {
+      UntracedScope untraced;
+      sqlite3_open(path.c_str(), &db_);
+    }
+    EXPECT_EQ(
+        sqlite3_exec(db_, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    thread_ = std::thread([this, hold] {
+      std::this_thread::sleep_for(hold);
+      releasing_ = true;
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db_);
+    });
+  }
+  ~BriefReader() { thread_.join(); }
+  // Whether the read has begun to end.
+  bool Releasing() const { return releasing_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::atomic<bool> releasing_ = false;
+  std::thread thread_;
+};
+
+class OtherProgramsTest : public ::testing::Test {
+ protected:
+  std::string Path() { return session.DatabasePath(); }
+  std::optional<std::string> NameOf(const std::string& code) {
+    return QueryValue(Path(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '" + code + "'");
+  }
+  std::string CountOf(const std::string& code) {
+    return QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '" + code + "'")
+        .value();
+  }
+  void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Next() { Click(form->DBNavigator1->Button(nbNext)); }
+
+  EditorSession session;
+  DialogAnswers answers;
+  TfrmSetEllipsoid* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(OtherProgramsTest, ACommitWaitsForAShortReadByAnotherProgram) {
+  session.CreateSampleDatabase();
+  form = session.Start();
+  TypeInto(form->dbcboEllipsoidName, "Written past a reader");
+  {
+    BriefReader reader(Path(), 1000ms);
+    Click(form->cmdApply);
+    EXPECT_TRUE(reader.Releasing());  // the commit waited for the read to end
+  }
+  EXPECT_TRUE(answers.Seen().empty());
+  EXPECT_FALSE(form->cmdApply->isEnabled());
+  EXPECT_EQ(NameOf("1024"), "Written past a reader");
+
+  Next();
+  ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "1025");
+  answers.Expect(PressEnter());  // the confirmation
+  {
+    BriefReader reader(Path(), 1000ms);
+    Click(form->cmdDelete);
+    EXPECT_TRUE(reader.Releasing());
+  }
+  EXPECT_EQ(answers.Seen().size(), 1u);
+  EXPECT_EQ(CountOf("1025"), "0");
+}
+
+// In WAL mode the editor reads from a snapshot; once another program has
+// committed, a write from that snapshot is refused. The refusal is reported,
+// the stale snapshot let go, and the next write goes in; what the editor
+// committed before stays. The browse record set's pending select holds the
+// snapshot from the start and again from each reload.
+TEST_F(OtherProgramsTest, InAWalFileACommitByAnotherProgramRefusesOnlyTheNextWrite) {
+  session.CreateSampleDatabase();
+  ExecSql(Path(), "PRAGMA journal_mode=WAL");
+  form = session.Start();
+
+  ExecSql(Path(), "UPDATE ELLIPSOIDS SET NAME = 'Other program' WHERE CODE = '7030'");
+  Next();
+  ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "1025");
+  answers.Expect(PressEnter());  // the confirmation
+  answers.Expect(PressEnter());
+  Click(form->cmdDelete);
+  ASSERT_EQ(answers.Seen().size(), 2u);
+  EXPECT_TRUE(answers.Seen()[1].text.startsWith("database is locked.\n\n"))
+      << answers.Seen()[1].text.toStdString();
+  EXPECT_EQ(CountOf("1025"), "1");
+  answers.Expect(PressEnter());  // the confirmation
+  Click(form->cmdDelete);
+  EXPECT_EQ(answers.Seen().size(), 3u);
+  EXPECT_EQ(CountOf("1025"), "0");
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // reloaded
+
+  ExecSql(Path(), "UPDATE ELLIPSOIDS SET NAME = 'Other program again' WHERE CODE = '7030'");
+  TypeInto(form->dbcboEllipsoidName, "Editor");
+  answers.Expect(PressEnter());
+  Click(form->cmdApply);
+  ASSERT_EQ(answers.Seen().size(), 4u);
+  EXPECT_TRUE(answers.Seen()[3].text.startsWith("database is locked.\n\n"))
+      << answers.Seen()[3].text.toStdString();
+  EXPECT_TRUE(form->cmdApply->isEnabled());
+  EXPECT_EQ(NameOf("1024"), "CGCS2000");
+  Click(form->cmdApply);
+  EXPECT_EQ(answers.Seen().size(), 4u);
+  EXPECT_FALSE(form->cmdApply->isEnabled());
+  EXPECT_EQ(NameOf("1024"), "Editor");
+
+  EXPECT_EQ(CountOf("1025"), "0");  // what Delete committed stays
+  EXPECT_EQ(NameOf("7030"), "Other program again");
+  Click(form->cmdCancel);
+  EXPECT_EQ(IntegrityCheck(Path()), "ok");
+}
