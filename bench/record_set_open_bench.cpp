@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "support/wired_database.h"
+#include "data/database_objects.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ void OpenRecordSet(benchmark::State& state) {
   size_t heapBytes = 0;
   for (auto _ : state) {
     const size_t before = mallinfo2().uordblks;
-    WiredDatabase db(path);
-    db.Open();
+    TDatabaseObjects db;
+    db.Open(path, "SELECT * FROM ELLIPSOIDS");
     benchmark::DoNotOptimize(db.query.FieldByName("NAME").AsString());
     heapBytes = mallinfo2().uordblks - before;
     db.connection.Close();

@@ -13,9 +13,9 @@
 
 #include "controls/field_text.h"
 #include "data/database_error.h"
+#include "data/database_objects.h"
 #include "data/update_sql.h"
 #include "rules/float_errors.h"
-#include "support/wired_database.h"
 
 namespace {
 
@@ -100,9 +100,12 @@ bool CreateTable(sqlite3* db, Input& in) {
   return ok;
 }
 
+// A database of its own in memory for each connection that opens it.
+constexpr const char* kMemory = ":memory:";
+
 // Opens the browse record set on the table just built and works it over.
-void Exercise(WiredDatabase& db, Input& in) {
-  db.Open();
+void Exercise(TDatabaseObjects& db, Input& in) {
+  db.Open(kMemory, "SELECT * FROM ELLIPSOIDS");
   TSQLQuery& query = db.query;
   for (int step = 0; step < 8; ++step) {
     try {
@@ -157,7 +160,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in(data, size);
   try {
-    WiredDatabase db(":memory:");
+    TDatabaseObjects db;
+    db.connection.DatabaseName = kMemory;
     db.connection.Open();
     if (CreateTable(db.connection.Handle(), in)) Exercise(db, in);
   } catch (const EDatabaseError&) {

@@ -1,10 +1,7 @@
 // The window's life: creation, close and destruction.
 #include "main/frm_set_ellipsoid.h"
 
-#include "data/data_source.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
+#include "data/database_objects.h"
 #include "main/database_location.h"
 #include "main/ellipsoid_sql.h"
 
@@ -32,23 +29,12 @@ TfrmSetEllipsoid::~TfrmSetEllipsoid() {
 
 void TfrmSetEllipsoid::FormCreate() {
   FDatabaseFile = DatabaseFilePath();
-  FDBCon = new TSQLite3Connection();
-  FTrans = new TSQLTransaction();
-  FSQL = new TSQLQuery();
-  FDataSource = new TDataSource();
-  FDBCon->DatabaseName = FDatabaseFile;
-  FDBCon->SetTransaction(FTrans);
-  FTrans->SetDatabase(FDBCon);
-  FSQL->SetDatabase(FDBCon);
-  FSQL->SetTransaction(FTrans);
-  FDBCon->SetConnected(true);
-  FTrans->SetActive(true);
-  FDataSource->SetDataSet(FSQL);
-  FDataSource->AutoEdit = true;
-  FSQL->Close();
-  FSQL->SQL.Clear();
-  FSQL->SQL.SetText(kSelectEllipsoids);
-  FSQL->Open();
+  FDatabase = std::make_unique<TDatabaseObjects>();
+  FDBCon = &FDatabase->connection;
+  FTrans = &FDatabase->transaction;
+  FSQL = &FDatabase->query;
+  FDataSource = &FDatabase->source;
+  FDatabase->Open(FDatabaseFile, kSelectEllipsoids);
 
   dbcboEllipsoidName->SetDataSource(FDataSource);
   dbcboEllipsoidName->setDataField("NAME");
@@ -70,14 +56,11 @@ void TfrmSetEllipsoid::FormClose(TCloseAction& /*action: caFree stands*/) {
 }
 
 void TfrmSetEllipsoid::FormDestroy() {
-  delete FTrans;
-  FTrans = nullptr;
-  delete FSQL;
-  FSQL = nullptr;
-  delete FDataSource;
-  FDataSource = nullptr;
-  delete FDBCon;
   FDBCon = nullptr;
+  FTrans = nullptr;
+  FSQL = nullptr;
+  FDataSource = nullptr;
+  FDatabase.reset();  // the transaction, the record set, the data source, the connection
 }
 
 void TfrmSetEllipsoid::cmdOKClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "controls/form.h"
@@ -7,6 +8,7 @@
 #include "ui_frm_set_ellipsoid.h"
 
 class TDataSource;
+class TDatabaseObjects;
 class TSQLQuery;
 class TSQLTransaction;
 class TSQLite3Connection;
@@ -51,6 +53,9 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
   // success. A commit that SQLite rolled back leaves them as before Apply.
   void CommitEntry();
 
+  // The owner of the four database objects; the F pointers name its members
+  // while it exists and are null otherwise.
+  std::unique_ptr<TDatabaseObjects> FDatabase;
   TSQLite3Connection* FDBCon = nullptr;
   TSQLTransaction* FTrans = nullptr;
   TSQLQuery* FSQL = nullptr;

@@ -1,9 +1,7 @@
 // The record commands New, Apply and Delete.
-#include <memory>
-
 #include "controls/message_dlg.h"
 #include "data/database_error.h"
-#include "data/sql_query.h"
+#include "data/database_objects.h"
 #include "data/sql_transaction.h"
 #include "main/ellipsoid_sql.h"
 #include "main/frm_set_ellipsoid.h"
@@ -12,16 +10,6 @@
 #include "rules/trim.h"
 
 namespace {
-
-// A statement object on the window's connection and transaction, owned by one
-// command and released when the command ends, errors included.
-std::unique_ptr<TSQLQuery> NewStatement(TSQLite3Connection* connection,
-                                        TSQLTransaction* transaction) {
-  auto statement = std::make_unique<TSQLQuery>();
-  statement->SetDatabase(connection);
-  statement->SetTransaction(transaction);
-  return statement;
-}
 
 void ShowWarning(const std::string& text) {
   MessageDlg(kWarningCaption, QString::fromStdString(text), mtConfirmation, MsgDlgSet({mbOK}), 0);
@@ -99,7 +87,7 @@ void TfrmSetEllipsoid::CommitEntry() {
 }
 
 void TfrmSetEllipsoid::cmdApplyClick() {
-  const auto statement = NewStatement(FDBCon, FTrans);
+  const auto statement = FDatabase->NewStatement();
   const std::string name = Trim(dbcboEllipsoidName->Text().toStdString());
   const std::string code = Trim(dbtxtEllipsoidCode->Text().toStdString());
   if (name.empty() || code.empty()) return;
@@ -134,7 +122,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
 }
 
 void TfrmSetEllipsoid::cmdDeleteClick() {
-  const auto statement = NewStatement(FDBCon, FTrans);
+  const auto statement = FDatabase->NewStatement();
   const std::string code = dbtxtEllipsoidCode->Text().toStdString();
   if (MessageDlg("คำเตือน", "ยืนยันว่าต้องการลบทรงรี", mtConfirmation, MsgDlgSet({mbOK, mbCancel}), 0) !=
       mrOK)

@@ -3,10 +3,11 @@
 
 #include <functional>
 
+#include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 namespace {
 
@@ -33,13 +34,13 @@ class ApplyUpdatesTest : public ::testing::Test {
   TempDir dir;
   std::string path = dir.File("datums.s3db");
   SqlRecorder recorder;
-  WiredDatabase db{path};
+  TDatabaseObjects db;
 };
 
 }  // namespace
 
 TEST_F(ApplyUpdatesTest, ModifyAndInsertEntriesBecomeGeneratedStatements) {
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("CGCS 2000");
   db.query.FieldByName("CODE").SetAsString("1000");
@@ -66,7 +67,7 @@ TEST_F(ApplyUpdatesTest, ModifyAndInsertEntriesBecomeGeneratedStatements) {
 }
 
 TEST_F(ApplyUpdatesTest, EachKindIsGeneratedOnceAndReused) {
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   for (int i = 0; i < 3; ++i) {
     db.query.Edit();
     db.query.FieldByName("NAME").SetAsString(std::string("n").append(std::to_string(i)));
@@ -80,7 +81,7 @@ TEST_F(ApplyUpdatesTest, EachKindIsGeneratedOnceAndReused) {
 }
 
 TEST_F(ApplyUpdatesTest, AnEmptyLogSendsNothing) {
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Next();
   recorder.Clear();
   db.query.ApplyUpdates();
@@ -90,7 +91,7 @@ TEST_F(ApplyUpdatesTest, AnEmptyLogSendsNothing) {
 
 TEST_F(ApplyUpdatesTest, WithoutPrimaryKeyTheUpdateCannotBeGenerated) {
   ExecSql(path, "CREATE TABLE NOKEY (NAME TEXT, CODE TEXT); INSERT INTO NOKEY VALUES ('a','1');");
-  db.Open("SELECT * FROM NOKEY");
+  db.Open(path, "SELECT * FROM NOKEY");
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("b");
   db.query.Post();
@@ -102,7 +103,7 @@ TEST_F(ApplyUpdatesTest, WithoutPrimaryKeyTheUpdateCannotBeGenerated) {
 }
 
 TEST_F(ApplyUpdatesTest, AFailingEntryStopsTheLoopAndWrittenEntriesAreNotSentAgain) {
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("written");
   db.query.Next();
@@ -136,7 +137,7 @@ TEST_F(ApplyUpdatesTest, NamesFromTheFileAreQuotedAndCannotChangeTheStatements) 
                     "\" TEXT PRIMARY KEY, V TEXT);"
                     "CREATE INDEX \"idx \"\"; DROP TABLE ELLIPSOIDS\" ON H (V);"
                     "INSERT INTO H VALUES ('k', 'v');");
-  db.Open("SELECT * FROM H");
+  db.Open(path, "SELECT * FROM H");
   EXPECT_EQ(db.query.Field(0).FieldName(), column);
   EXPECT_TRUE(db.query.Field(0).ProviderFlags & pfInKey);
   db.query.Edit();

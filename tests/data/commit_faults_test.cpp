@@ -2,11 +2,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/small_disk.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 namespace {
 
@@ -23,12 +24,11 @@ TEST(CommitFaults, AFullDiskEndsTheTransactionAndTheNextWriteBeginsANewOne) {
   const std::string path = disk.File("datums.s3db");
   CreateSampleDatabase(path);
   SqlRecorder recorder;
-  WiredDatabase db(path);
-  db.Open();
-  TSQLQuery statement;
-  db.Wire(statement);
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  const auto statement = db.NewStatement();
   disk.FillLeaving(64);
-  Exec(statement, "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES (zeroblob(300000), 'big')");
+  Exec(*statement, "INSERT INTO ELLIPSOIDS (NAME, CODE) VALUES (zeroblob(300000), 'big')");
   try {
     db.transaction.CommitRetaining();
     FAIL() << "the commit found room";
@@ -39,7 +39,7 @@ TEST(CommitFaults, AFullDiskEndsTheTransactionAndTheNextWriteBeginsANewOne) {
   EXPECT_EQ(recorder.Statements().back(), "COMMIT");  // no BEGIN after the failed COMMIT
   disk.RemoveFiller();
   recorder.Clear();
-  Exec(statement, "UPDATE ELLIPSOIDS SET NAME = 'after the fault' WHERE CODE = '7030'");
+  Exec(*statement, "UPDATE ELLIPSOIDS SET NAME = 'after the fault' WHERE CODE = '7030'");
   EXPECT_EQ(recorder.Statements().front(), "BEGIN");
   db.transaction.CommitRetaining();
   db.query.Close();
@@ -54,11 +54,10 @@ TEST(CommitFaults, ABusyCommitKeepsTheTransactionAndSendsNoBegin) {
   const std::string path = dir.File("datums.s3db");
   CreateSampleDatabase(path);
   SqlRecorder recorder;
-  WiredDatabase db(path);
-  db.Open();
-  TSQLQuery statement;
-  db.Wire(statement);
-  Exec(statement, "UPDATE ELLIPSOIDS SET NAME = 'busy' WHERE CODE = '7030'");
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  const auto statement = db.NewStatement();
+  Exec(*statement, "UPDATE ELLIPSOIDS SET NAME = 'busy' WHERE CODE = '7030'");
   sqlite3* reader = nullptr;
   {
     UntracedScope untraced;

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 }  // namespace
 
 TEST_F(ConnectionTest, OpenSendsBeginThenKeyQueriesThenTheSelect) {
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_EQ(recorder.Trail(), OpenTrail());
   EXPECT_EQ(db.query.FieldByName("CODE").AsString(), "1024");
   EXPECT_EQ(db.query.TableName(), "ELLIPSOIDS");
@@ -65,8 +65,8 @@ TEST_F(ConnectionTest, OpenSendsBeginThenKeyQueriesThenTheSelect) {
 }
 
 TEST_F(ConnectionTest, CloseOnWindowCloseSendsOneRollbackThenClosesTheFile) {
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   recorder.Clear();
   db.transaction.EndTransaction();
   db.query.Close();
@@ -81,8 +81,8 @@ TEST_F(ConnectionTest, CloseOnWindowCloseSendsOneRollbackThenClosesTheFile) {
 }
 
 TEST_F(ConnectionTest, CloseOnOkLetsTheConnectionRollBackAndTheLastStepDoesNothing) {
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   recorder.Clear();
   db.query.Close();
   db.connection.Close();
@@ -94,8 +94,8 @@ TEST_F(ConnectionTest, CloseOnOkLetsTheConnectionRollBackAndTheLastStepDoesNothi
 }
 
 TEST_F(ConnectionTest, CommitRetainingSendsCommitAndBeginAndLeavesTheRecordSetAlone) {
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Next();
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("changed");
@@ -113,23 +113,22 @@ TEST_F(ConnectionTest, CommitRetainingSendsCommitAndBeginAndLeavesTheRecordSetAl
 }
 
 TEST_F(ConnectionTest, UncommittedWritesAreRolledBackOnClose) {
-  WiredDatabase db(path);
-  db.Open();
-  TSQLQuery statement;
-  db.Wire(statement);
-  statement.SQL.SetText("DELETE FROM ELLIPSOIDS");
-  statement.ExecSQL();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  const auto statement = db.NewStatement();
+  statement->SQL.SetText("DELETE FROM ELLIPSOIDS");
+  statement->ExecSQL();
   db.connection.Close();
   EXPECT_EQ(QueryValue(path, "SELECT COUNT(*) FROM ELLIPSOIDS"), "49");
 }
 
 TEST_F(ConnectionTest, StatementsConnectAndBeginWhenNeeded) {
-  WiredDatabase db(path);
-  TSQLQuery statement;
-  db.Wire(statement);
-  statement.SQL.SetText("DELETE FROM ELLIPSOIDS WHERE CODE = :CODE");
-  statement.ParamByName("CODE").SetAsString("7030");
-  statement.ExecSQL();
+  TDatabaseObjects db;
+  db.connection.DatabaseName = path;
+  const auto statement = db.NewStatement();
+  statement->SQL.SetText("DELETE FROM ELLIPSOIDS WHERE CODE = :CODE");
+  statement->ParamByName("CODE").SetAsString("7030");
+  statement->ExecSQL();
   EXPECT_TRUE(db.connection.Connected());
   EXPECT_TRUE(db.transaction.Active());
   EXPECT_EQ(recorder.Trail(), (Trail{"OPEN", "BEGIN", "DELETE FROM ELLIPSOIDS WHERE CODE = ?"}));
@@ -139,13 +138,15 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
   TempDir dir;
   SqlRecorder recorder;
   {
-    WiredDatabase db("");
+    TDatabaseObjects db;  // no file named
     EXPECT_EQ(ErrorOf([&] { db.connection.SetConnected(true); }),
               "Database connect string (DatabaseName) not filled in!");
   }
   {
-    WiredDatabase db(dir.File("missing/datums.s3db"));
-    EXPECT_EQ(ErrorOf([&] { db.Open(); }), "unable to open database file");
+    TDatabaseObjects db;
+    EXPECT_EQ(
+        ErrorOf([&] { db.Open(dir.File("missing/datums.s3db"), "SELECT * FROM ELLIPSOIDS"); }),
+        "unable to open database file");
     EXPECT_FALSE(db.connection.Connected());
     recorder.Clear();
     db.transaction.EndTransaction();
@@ -155,8 +156,9 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
   }
   {
     const std::string path = dir.File("new.s3db");
-    WiredDatabase db(path);
-    EXPECT_EQ(ErrorOf([&] { db.Open(); }), "no such table: ELLIPSOIDS");
+    TDatabaseObjects db;
+    EXPECT_EQ(ErrorOf([&] { db.Open(path, "SELECT * FROM ELLIPSOIDS"); }),
+              "no such table: ELLIPSOIDS");
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(db.transaction.Active());
     EXPECT_FALSE(db.query.Active());
@@ -167,13 +169,13 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
     EXPECT_EQ(recorder.Trail(), (Trail{"ROLLBACK", "CLOSE"}));
   }
   {
-    WiredDatabase db(dir.File("statement.s3db"));
-    TSQLQuery statement;
-    db.Wire(statement);
-    EXPECT_EQ(ErrorOf([&] { statement.ExecSQL(); }), "SQL statement not set");
-    statement.SQL.SetText("DELETE FROM T");
-    EXPECT_EQ(ErrorOf([&] { statement.Open(); }), "Cannot open a non-select statement");
-    EXPECT_EQ(ErrorOf([&] { statement.ParamByName("X"); }), "Parameter \"X\" not found");
+    TDatabaseObjects db;
+    db.connection.DatabaseName = dir.File("statement.s3db");
+    const auto statement = db.NewStatement();
+    EXPECT_EQ(ErrorOf([&] { statement->ExecSQL(); }), "SQL statement not set");
+    statement->SQL.SetText("DELETE FROM T");
+    EXPECT_EQ(ErrorOf([&] { statement->Open(); }), "Cannot open a non-select statement");
+    EXPECT_EQ(ErrorOf([&] { statement->ParamByName("X"); }), "Parameter \"X\" not found");
   }
 }
 
@@ -181,8 +183,9 @@ TEST(ConnectionErrors, BadFilesAreReportedWithSqliteTextAndLeftUnchanged) {
   TempDir dir;
   const std::string notDatabase = dir.File("text.s3db");
   std::ofstream(notDatabase) << "These are not the ellipsoids you are looking for.\n";
-  WiredDatabase db(notDatabase);
-  EXPECT_EQ(ErrorOf([&] { db.Open(); }), "file is not a database");
+  TDatabaseObjects db;
+  EXPECT_EQ(ErrorOf([&] { db.Open(notDatabase, "SELECT * FROM ELLIPSOIDS"); }),
+            "file is not a database");
   db.connection.Close();
   std::ifstream in(notDatabase);
   std::string line;

@@ -6,21 +6,21 @@
 #include <chrono>
 #include <thread>
 
+#include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 TEST(OtherConnections, ACommitWaitsForAReadThatEndsWithinTheBusyTimeout) {
   TempDir dir;
   const std::string path = dir.File("datums.s3db");
   CreateSampleDatabase(path);
-  WiredDatabase db(path);
-  db.Open();
-  TSQLQuery statement;
-  db.Wire(statement);
-  statement.SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'past a reader' WHERE CODE = '7030'");
-  statement.ExecSQL();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  const auto statement = db.NewStatement();
+  statement->SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'past a reader' WHERE CODE = '7030'");
+  statement->ExecSQL();
   sqlite3* reader = nullptr;
   {
     UntracedScope untraced;
@@ -49,15 +49,14 @@ TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotLetsTheSnapshotGo) {
   CreateSampleDatabase(path);
   ExecSql(path, "PRAGMA journal_mode=WAL");
   SqlRecorder recorder;
-  WiredDatabase db(path);
-  db.Open();
-  TSQLQuery statement;
-  db.Wire(statement);
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  const auto statement = db.NewStatement();
   ExecSql(path, "UPDATE ELLIPSOIDS SET NAME = 'other' WHERE CODE = '7030'");
-  statement.SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'");
+  statement->SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'");
   recorder.Clear();
   try {
-    statement.ExecSQL();
+    statement->ExecSQL();
     FAIL() << "the stale snapshot was written to";
   } catch (const EDatabaseError& error) {
     EXPECT_STREQ(error.what(), "database is locked");
@@ -69,7 +68,7 @@ TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotLetsTheSnapshotGo) {
   EXPECT_TRUE(db.query.Active());
   EXPECT_EQ(db.query.RecordCount(), TSQLQuery::kPacketRecords);
 
-  statement.ExecSQL();
+  statement->ExecSQL();
   db.transaction.CommitRetaining();
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "mine");
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "other");

@@ -2,10 +2,11 @@
 // in memory and the change log.
 #include <gtest/gtest.h>
 
+#include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 namespace {
 
@@ -40,14 +41,14 @@ class BrowseTest : public ::testing::Test {
   TempDir dir;
   std::string path = dir.File("rows.s3db");
   SqlRecorder recorder;
-  WiredDatabase db{path};
+  TDatabaseObjects db;
 };
 
 }  // namespace
 
 TEST_F(BrowseTest, RowsAreFetchedTenAtATimeAsTheCurrentRowMoves) {
   Create(25);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_EQ(SelectRows(recorder), 10);
   for (int i = 1; i < 10; ++i) db.query.Next();
   EXPECT_EQ(Code(), "10");
@@ -65,7 +66,7 @@ TEST_F(BrowseTest, RowsAreFetchedTenAtATimeAsTheCurrentRowMoves) {
 
 TEST_F(BrowseTest, BeginAndEndFlags) {
   Create(3);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_TRUE(db.query.Bof());
   EXPECT_FALSE(db.query.Eof());
   db.query.Next();
@@ -86,7 +87,7 @@ TEST_F(BrowseTest, BeginAndEndFlags) {
 
 TEST_F(BrowseTest, AnEmptyTableHasNoRowAndAnEditAppendsOne) {
   Create(0);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_TRUE(db.query.IsEmpty());
   EXPECT_TRUE(db.query.Bof());
   EXPECT_TRUE(db.query.Eof());
@@ -100,7 +101,7 @@ TEST_F(BrowseTest, AnEmptyTableHasNoRowAndAnEditAppendsOne) {
 
 TEST_F(BrowseTest, InsertPlacesTheNewRowBeforeTheCurrentAndCancelRestoresIt) {
   Create(5);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Next();
   db.query.Next();
   db.query.Insert();
@@ -116,7 +117,7 @@ TEST_F(BrowseTest, InsertPlacesTheNewRowBeforeTheCurrentAndCancelRestoresIt) {
 
 TEST_F(BrowseTest, MovingPostsAnEditedRowIntoTheLogAndNothingReachesTheDatabase) {
   Create(5);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Next();
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("first change");
@@ -135,7 +136,7 @@ TEST_F(BrowseTest, MovingPostsAnEditedRowIntoTheLogAndNothingReachesTheDatabase)
 
 TEST_F(BrowseTest, TheModifiedFlagSurvivesPostAndCancelUntilANewRow) {
   Create(5);
-  db.Open();
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   db.query.Edit();
   db.query.FieldByName("NAME").SetAsString("x");
   db.query.Post();
@@ -153,7 +154,7 @@ TEST_F(BrowseTest, TheModifiedFlagSurvivesPostAndCancelUntilANewRow) {
 
 TEST_F(BrowseTest, AReadOnlySelectRefusesNewRows) {
   Create(2);
-  db.Open("SELECT * FROM ELLIPSOIDS a, ELLIPSOIDS b");
+  db.Open(path, "SELECT * FROM ELLIPSOIDS a, ELLIPSOIDS b");
   EXPECT_FALSE(db.query.CanModify());
   try {
     db.query.Insert();

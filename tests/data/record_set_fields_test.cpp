@@ -1,9 +1,10 @@
 // The browse record set's fields: kinds from declared types, widths, lookup.
 #include <gtest/gtest.h>
 
+#include "data/database_error.h"
+#include "data/database_objects.h"
 #include "support/database_file.h"
 #include "support/temp_dir.h"
-#include "support/wired_database.h"
 
 TEST(FieldKinds, FromTheDeclaredTypeOrTheFirstValue) {
   TempDir dir;
@@ -15,8 +16,8 @@ TEST(FieldKinds, FromTheDeclaredTypeOrTheFirstValue) {
           " noint, notext);"
           "INSERT INTO T VALUES ('a','b','c','e',1.5,2.5,3.5,4,5,'f','g','h',1,2,x'00',"
           " 6.5, NULL, 7, 'x');");
-  WiredDatabase db(path);
-  db.Open("SELECT * FROM T");
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM T");
   const struct {
     const char* name;
     TFieldType type;
@@ -56,8 +57,8 @@ TEST(FieldLookup, LowerCaseColumnsAreFoundByUpperCaseNames) {
   ExecSql(path,
           "CREATE TABLE ELLIPSOIDS (name VARCHAR(50), code VARCHAR(8), a DOUBLE, inv_f DOUBLE);"
           "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 298.257223563);");
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_EQ(db.query.FieldByName("NAME").AsString(), "WGS 84");
   EXPECT_EQ(db.query.FieldByName("INV_F").AsFloat(), 298.257223563);
   try {
@@ -76,8 +77,8 @@ TEST(FieldValues, TextComesBackByteForByteAndIsHeldWholeBeyondItsWidth) {
           "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(15), CODE VARCHAR(4), A DOUBLE);"
           "INSERT INTO ELLIPSOIDS VALUES ('" +
               thai + "', '123456789', NULL);");
-  WiredDatabase db(path);
-  db.Open();
+  TDatabaseObjects db;
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
   EXPECT_EQ(db.query.FieldByName("NAME").AsString(), thai);
   EXPECT_EQ(db.query.FieldByName("CODE").AsString(), "123456789");
   EXPECT_TRUE(db.query.FieldByName("A").IsNull());

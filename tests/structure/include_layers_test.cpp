@@ -3,7 +3,9 @@
 //
 //   app -> main -> controls -> binding -> data, rules
 //
-// data and rules include nothing of ours but their own headers.
+// data and rules include nothing of ours but their own headers. Benchmarks
+// and fuzz targets are built from production code only, never from the
+// tests' support code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,4 +84,15 @@ TEST(IncludeLayers, NoIncludePointsUpOrSideways) {
                    });
   }
   EXPECT_GT(checked, 50);  // the scan found the sources
+}
+TEST(IncludeLayers, BenchmarksAndFuzzersUseNoTestSupport) {
+  for (const char* folder : {"bench", "fuzz"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      ForEachInclude(
+          entry.path(), [&](int number, const std::string& line, const std::string& target) {
+            EXPECT_FALSE(target.starts_with("support/")) << Where(entry.path(), number, line);
+          });
+    }
+  }
 }

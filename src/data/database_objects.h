@@ -1,0 +1,41 @@
+// The four objects through which a window reaches its database: the
+// connection, its transaction, the browse record set and the data source that
+// binds the record set to controls. One owner creates, wires and releases
+// them, so that every user wires and releases them the same way.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "data/data_source.h"
+#include "data/sql_query.h"
+#include "data/sql_transaction.h"
+#include "data/sqlite3_connection.h"
+
+class TDatabaseObjects {
+ public:
+  // Creates the four objects and wires them: the connection's transaction is
+  // `transaction`, whose database is `connection`; `query` is on both.
+  // Nothing is opened and the data source is not yet linked to the query.
+  TDatabaseObjects();
+  // Releases them in member order from the last: the transaction (a rollback
+  // when active), the record set, the data source, then the connection.
+  ~TDatabaseObjects() = default;
+  TDatabaseObjects(const TDatabaseObjects&) = delete;
+  TDatabaseObjects& operator=(const TDatabaseObjects&) = delete;
+
+  // In this order: names the file `path`, connects, begins the transaction
+  // ("BEGIN"), links the data source to the record set with AutoEdit on, and
+  // opens the record set on `select`. A failing step throws its error and
+  // leaves the later steps undone.
+  void Open(const std::string& path, const std::string& select);
+
+  // A statement object on this connection and transaction, for one command.
+  std::unique_ptr<TSQLQuery> NewStatement();
+
+  // Declared so that destruction releases them in the order above.
+  TSQLite3Connection connection;
+  TDataSource source;
+  TSQLQuery query;
+  TSQLTransaction transaction;
+};
