@@ -11,7 +11,7 @@ enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 //
 // The layout stores handler names as properties: "OnCreate", "OnClose" and
 // "OnDestroy" on the window, "OnClick" and "ModalResult" on buttons, "Left"
-// and "Top" for the window's position. BindHandlers connects them to the
+// and "Top" for the window's position. LoadLayoutBindings connects them to the
 // window's published methods by name, the way a resource loader would; every
 // handler runs under RunGuarded, so an error it raises is reported by the
 // application and ends only that handler.

@@ -6,6 +6,7 @@
 #include "data/database_error.h"
 #include "data/database_objects.h"
 #include "support/database_file.h"
+#include "support/error_of.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
 
@@ -21,14 +22,6 @@ class ApplyUpdatesTest : public ::testing::Test {
       if (sql.starts_with("insert") || sql.starts_with("update") || sql.starts_with("delete"))
         out.push_back(sql);
     return out;
-  }
-  std::string UpdateErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const EUpdateError& error) {
-      return error.what();
-    }
-    return "(no error)";
   }
 
   TempDir dir;
@@ -96,7 +89,7 @@ TEST_F(ApplyUpdatesTest, WithoutPrimaryKeyTheUpdateCannotBeGenerated) {
   db.query.FieldByName("NAME").SetAsString("b");
   db.query.Post();
   recorder.Clear();
-  EXPECT_EQ(UpdateErrorOf([&] { db.query.ApplyUpdates(); }),
+  EXPECT_EQ(ErrorOf<EUpdateError>([&] { db.query.ApplyUpdates(); }),
             "An error occured while applying the updates in a record: No update query specified "
             "and failed to generate one. (No fields for inclusion in where statement found)");
   EXPECT_TRUE(recorder.Statements().empty());
@@ -114,7 +107,7 @@ TEST_F(ApplyUpdatesTest, AFailingEntryStopsTheLoopAndWrittenEntriesAreNotSentAga
   db.query.FieldByName("NAME").SetAsString("never reached");
   db.query.Post();
   recorder.Clear();
-  EXPECT_EQ(UpdateErrorOf([&] { db.query.ApplyUpdates(); }),
+  EXPECT_EQ(ErrorOf<EUpdateError>([&] { db.query.ApplyUpdates(); }),
             "An error occured while applying the updates in a record: UNIQUE constraint "
             "failed: ELLIPSOIDS.CODE");
   EXPECT_EQ(WriteStatements().size(), 2u);

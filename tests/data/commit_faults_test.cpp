@@ -5,6 +5,7 @@
 #include "data/database_error.h"
 #include "data/database_objects.h"
 #include "support/database_file.h"
+#include "support/other_program.h"
 #include "support/small_disk.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
@@ -58,18 +59,12 @@ TEST(CommitFaults, ABusyCommitKeepsTheTransactionAndSendsNoBegin) {
   db.Open(path, "SELECT * FROM ELLIPSOIDS");
   const auto statement = db.NewStatement();
   Exec(*statement, "UPDATE ELLIPSOIDS SET NAME = 'busy' WHERE CODE = '7030'");
-  sqlite3* reader = nullptr;
-  {
-    UntracedScope untraced;
-    sqlite3_open(path.c_str(), &reader);
-  }
-  sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr);
+  OtherProgramLock reader(path);
   recorder.Clear();
   EXPECT_THROW(db.transaction.CommitRetaining(), EDatabaseError);
   EXPECT_EQ(recorder.Statements(), std::vector<std::string>{"COMMIT"});
   EXPECT_TRUE(db.transaction.Active());
-  sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(reader);
+  reader.Release();
   db.transaction.CommitRetaining();
   db.connection.Close();
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "busy");

@@ -9,6 +9,7 @@
 #include "data/database_error.h"
 #include "data/database_objects.h"
 #include "support/database_file.h"
+#include "support/error_of.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
 
@@ -40,15 +41,6 @@ Trail OpenTrail() {
                  "SELECT * FROM ELLIPSOIDS"};
   for (int i = 0; i < 10; ++i) trail.push_back("ROW");
   return trail;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDatabaseError& error) {
-    return error.what();
-  }
-  return "(no error)";
 }
 
 }  // namespace
@@ -139,14 +131,14 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
   SqlRecorder recorder;
   {
     TDatabaseObjects db;  // no file named
-    EXPECT_EQ(ErrorOf([&] { db.connection.SetConnected(true); }),
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { db.connection.SetConnected(true); }),
               "Database connect string (DatabaseName) not filled in!");
   }
   {
     TDatabaseObjects db;
-    EXPECT_EQ(
-        ErrorOf([&] { db.Open(dir.File("missing/datums.s3db"), "SELECT * FROM ELLIPSOIDS"); }),
-        "unable to open database file");
+    EXPECT_EQ(ErrorOf<EDatabaseError>(
+                  [&] { db.Open(dir.File("missing/datums.s3db"), "SELECT * FROM ELLIPSOIDS"); }),
+              "unable to open database file");
     EXPECT_FALSE(db.connection.Connected());
     recorder.Clear();
     db.transaction.EndTransaction();
@@ -157,7 +149,7 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
   {
     const std::string path = dir.File("new.s3db");
     TDatabaseObjects db;
-    EXPECT_EQ(ErrorOf([&] { db.Open(path, "SELECT * FROM ELLIPSOIDS"); }),
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { db.Open(path, "SELECT * FROM ELLIPSOIDS"); }),
               "no such table: ELLIPSOIDS");
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_TRUE(db.transaction.Active());
@@ -172,10 +164,12 @@ TEST(ConnectionErrors, MessagesOfTheFailures) {
     TDatabaseObjects db;
     db.connection.DatabaseName = dir.File("statement.s3db");
     const auto statement = db.NewStatement();
-    EXPECT_EQ(ErrorOf([&] { statement->ExecSQL(); }), "SQL statement not set");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { statement->ExecSQL(); }), "SQL statement not set");
     statement->SQL.SetText("DELETE FROM T");
-    EXPECT_EQ(ErrorOf([&] { statement->Open(); }), "Cannot open a non-select statement");
-    EXPECT_EQ(ErrorOf([&] { statement->ParamByName("X"); }), "Parameter \"X\" not found");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { statement->Open(); }),
+              "Cannot open a non-select statement");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { statement->ParamByName("X"); }),
+              "Parameter \"X\" not found");
   }
 }
 
@@ -184,7 +178,7 @@ TEST(ConnectionErrors, BadFilesAreReportedWithSqliteTextAndLeftUnchanged) {
   const std::string notDatabase = dir.File("text.s3db");
   std::ofstream(notDatabase) << "These are not the ellipsoids you are looking for.\n";
   TDatabaseObjects db;
-  EXPECT_EQ(ErrorOf([&] { db.Open(notDatabase, "SELECT * FROM ELLIPSOIDS"); }),
+  EXPECT_EQ(ErrorOf<EDatabaseError>([&] { db.Open(notDatabase, "SELECT * FROM ELLIPSOIDS"); }),
             "file is not a database");
   db.connection.Close();
   std::ifstream in(notDatabase);

@@ -4,11 +4,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <thread>
 
 #include "data/database_error.h"
 #include "data/database_objects.h"
 #include "support/database_file.h"
+#include "support/other_program.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
 
@@ -21,21 +21,10 @@ TEST(OtherConnections, ACommitWaitsForAReadThatEndsWithinTheBusyTimeout) {
   const auto statement = db.NewStatement();
   statement->SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'past a reader' WHERE CODE = '7030'");
   statement->ExecSQL();
-  sqlite3* reader = nullptr;
-  {
-    UntracedScope untraced;
-    sqlite3_open(path.c_str(), &reader);
-  }
-  ASSERT_EQ(
-      sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  std::thread release([reader] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(reader);
-  });
+  OtherProgramLock reader(path);
+  reader.ReleaseAfter(std::chrono::milliseconds(500));
   EXPECT_NO_THROW(db.transaction.CommitRetaining());
-  release.join();
+  EXPECT_TRUE(reader.Releasing());
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "past a reader");
 }
 

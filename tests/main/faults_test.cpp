@@ -14,6 +14,7 @@
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/other_program.h"
 #include "support/sql_recorder.h"
 
 namespace {
@@ -47,20 +48,14 @@ class FaultsTest : public ::testing::Test {
 
 TEST_F(FaultsTest, ADatabaseLockedAtStartIsReportedAndTheWindowOpensEmpty) {
   session.CreateSampleDatabase();
-  sqlite3* other = nullptr;
-  {
-    UntracedScope untraced;
-    sqlite3_open(Path().c_str(), &other);
-  }
-  sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+  OtherProgramLock other(Path(), OtherProgramLock::kExclusive);
   answers.Expect(PressEnter());
   TfrmSetEllipsoid* form = session.Start();
   ASSERT_EQ(answers.Seen().size(), 1u);
   EXPECT_TRUE(answers.Seen()[0].text.startsWith("database is locked.\n\n"));
   EXPECT_FALSE(form->BrowseRecordSet()->Active());
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "");
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  other.Release();
   QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
 }
@@ -132,19 +127,13 @@ TEST(ReadOnlyDuringTheSession, TheRefusedEntryIsAppliedOnceTheFileIsWritableAgai
 TEST_F(FaultsTest, ADeleteOnALockedDatabaseIsReportedAndCommittedByTheNextCommand) {
   session.CreateSampleDatabase();
   TfrmSetEllipsoid* form = session.Start();
-  sqlite3* reader = nullptr;
-  {
-    UntracedScope untraced;
-    sqlite3_open(Path().c_str(), &reader);
-  }
-  sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr);
+  OtherProgramLock reader(Path());
   answers.Expect(PressEnter());
   answers.Expect(PressEnter());
   QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
   ASSERT_EQ(answers.Seen().size(), 2u);
   EXPECT_TRUE(answers.Seen()[1].text.startsWith("database is locked.\n\n"));
-  sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(reader);
+  reader.Release();
   // The next write commits the delete with itself.
   QTest::mouseClick(form->cmdNew, Qt::LeftButton);
   TypeInto(form->dbcboEllipsoidName, "Next command");

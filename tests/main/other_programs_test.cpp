@@ -5,47 +5,17 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/other_program.h"
 #include "support/sql_recorder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// Another program's read transaction, ended by a thread of its own after
-// `hold`. Until then its shared lock keeps every writer from committing.
-class BriefReader {
- public:
-  BriefReader(const std::string& path, std::chrono::milliseconds hold) {
-    {
-      UntracedScope untraced;
-      sqlite3_open(path.c_str(), &db_);
-    }
-    EXPECT_EQ(
-        sqlite3_exec(db_, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr),
-        SQLITE_OK);
-    thread_ = std::thread([this, hold] {
-      std::this_thread::sleep_for(hold);
-      releasing_ = true;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      sqlite3_close(db_);
-    });
-  }
-  ~BriefReader() { thread_.join(); }
-  // Whether the read has begun to end.
-  bool Releasing() const { return releasing_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  std::atomic<bool> releasing_ = false;
-  std::thread thread_;
-};
 
 class OtherProgramsTest : public ::testing::Test {
  protected:
@@ -72,7 +42,8 @@ TEST_F(OtherProgramsTest, ACommitWaitsForAShortReadByAnotherProgram) {
   form = session.Start();
   TypeInto(form->dbcboEllipsoidName, "Written past a reader");
   {
-    BriefReader reader(Path(), 1000ms);
+    OtherProgramLock reader(Path());
+    reader.ReleaseAfter(1000ms);
     Click(form->cmdApply);
     EXPECT_TRUE(reader.Releasing());  // the commit waited for the read to end
   }
@@ -84,7 +55,8 @@ TEST_F(OtherProgramsTest, ACommitWaitsForAShortReadByAnotherProgram) {
   ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "1025");
   answers.Expect(PressEnter());  // the confirmation
   {
-    BriefReader reader(Path(), 1000ms);
+    OtherProgramLock reader(Path());
+    reader.ReleaseAfter(1000ms);
     Click(form->cmdDelete);
     EXPECT_TRUE(reader.Releasing());
   }

@@ -10,6 +10,7 @@
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/other_program.h"
 #include "support/sql_recorder.h"
 
 namespace {
@@ -17,27 +18,6 @@ namespace {
 const QString kSemiMajorWarning =
     "Semi-major axis must be the number and its value must > 6,377,000 m.?";
 const QString kFlatteningWarning = "Flattening must be the number and its value must > 297 m.?";
-
-// Another process's read transaction: it holds a shared lock, so a COMMIT
-// of the editor finds the database locked until Release.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    UntracedScope untraced;
-    sqlite3_open(path.c_str(), &db_);
-    sqlite3_exec(db_, "BEGIN; SELECT COUNT(*) FROM ELLIPSOIDS;", nullptr, nullptr, nullptr);
-  }
-  ~LockHolder() { Release(); }
-  void Release() {
-    if (db_ == nullptr) return;
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-    db_ = nullptr;
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 class RecordCommandsTest : public ::testing::Test {
  protected:
@@ -333,8 +313,18 @@ TEST_F(RecordCommandsTest, NewWorksOnAClosedRecordSetAndTheNextApplyInserts) {
   Click(form->cmdNew);
   EXPECT_TRUE(form->NewRecordState());
   EXPECT_FALSE(form->BrowseRecordSet()->Active());
-  form->dbcboEllipsoidName->SetText("Typed while closed");
+  // With the record set closed only the name box takes typing; the edits
+  // take texts set from code.
+  TypeInto(form->dbcboEllipsoidName, "Typed while closed");
   EXPECT_EQ(form->dbcboEllipsoidName->Text(), "Typed while closed");
+  form->dbtxtEllipsoidCode->SetText("9007");
+  form->dbtxtSemiMajorAxis->SetText("6378137");
+  form->dbtxtFlattening->SetText("298.3");
+  Click(form->cmdApply);
+  EXPECT_EQ(answers.Seen().size(), 1u);  // only the start-up error
+  EXPECT_EQ(Value("SELECT NAME FROM ELLIPSOIDS WHERE CODE = '9007'"), "Typed while closed");
+  EXPECT_FALSE(form->NewRecordState());
+  EXPECT_FALSE(ApplyEnabled());
 }
 
 TEST_F(RecordCommandsTest, MovingWhileANewEntryIsPendingKeepsItPending) {
@@ -398,7 +388,7 @@ TEST_F(RecordCommandsTest, DeleteNeverWritesThePendingChangesOfTheRecordSet) {
 
 TEST_F(RecordCommandsTest, AFailedCommitLeavesTheWriteUncommittedUntilTheNextCommand) {
   StartWithSample();
-  LockHolder lock(Path());
+  OtherProgramLock lock(Path());
   answers.Expect(PressEnter());
   form->dbcboEllipsoidName->SetText("Locked out");
   Click(form->cmdApply);
@@ -416,7 +406,7 @@ TEST_F(RecordCommandsTest, AFailedCommitLeavesTheWriteUncommittedUntilTheNextCom
 TEST_F(RecordCommandsTest, AFailedCommitIsRolledBackWhenTheWindowCloses) {
   StartWithSample();
   {
-    LockHolder lock(Path());
+    OtherProgramLock lock(Path());
     answers.Expect(PressEnter());
     form->dbcboEllipsoidName->SetText("Never committed");
     Click(form->cmdApply);
