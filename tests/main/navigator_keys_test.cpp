@@ -3,11 +3,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <iostream>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWindow>
 #include <QtTest/QTest>
+#include <iostream>
 
 #include "data/sql_query.h"
 #include "support/database_file.h"
@@ -96,7 +96,8 @@ TEST_F(NavigatorKeysTest, TheHintsAndDescriptionsNameTheKeys) {
     TDBNavButtonType kind;
     QString hint;
     QString keys;
-  } cases[] = {{nbPrior, "Prior (Alt+Left)", "Alt+Left"}, {nbNext, "Next (Alt+Right)", "Alt+Right"}};
+  } cases[] = {{nbPrior, "Prior (Alt+Left)", "Alt+Left"},
+               {nbNext, "Next (Alt+Right)", "Alt+Right"}};
   for (const auto& c : cases) {
     QToolButton* button = form->DBNavigator1->Button(c.kind);
     EXPECT_EQ(button->toolTip(), c.hint);
@@ -113,6 +114,7 @@ TEST_F(NavigatorKeysTest, TheHintsAndDescriptionsNameTheKeys) {
 // The hint of an arrow appears 500 ms after the mouse comes to rest on it and
 // goes 2500 ms later. Late timers on a busy machine only make both later, so
 // the lower bounds hold on every try and the upper bounds on one of three.
+// The hint's own hiding timer is coarse: Qt lets it fire up to 5 % early.
 TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf) {
   QToolButton* next = form->DBNavigator1->Button(nbNext);
   QWindow* window = form->windowHandle();
@@ -128,12 +130,12 @@ TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf
     while (!QToolTip::isVisible() && clock.elapsed() < 5000) QTest::qWait(5);
     const qint64 shown = clock.elapsed();
     ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_GE(shown, 500);
+    EXPECT_GE(shown, 495);
     EXPECT_EQ(QToolTip::text(), "Next (Alt+Right)");
     while (QToolTip::isVisible() && clock.elapsed() < shown + 20000) QTest::qWait(5);
     const qint64 visible = clock.elapsed() - shown;
-    EXPECT_GE(visible, 2500);
-    withinBounds = shown < 650 && visible < 3200;
+    EXPECT_GE(visible, 2375);
+    withinBounds = shown < 650 && visible < 2900;
     if (!withinBounds) std::cerr << "try " << attempt << ": " << shown << " / " << visible << "\n";
   }
   EXPECT_TRUE(withinBounds);

@@ -176,8 +176,7 @@ TEST_P(EmptyTableChangeTest, APasteFromTheMenuAppendsARowKeepingTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NameAndNumber, EmptyTableChangeTest,
-                         ::testing::Values(Box::Name, Box::SemiMajorAxis),
-                         [](const auto& info) {
+                         ::testing::Values(Box::Name, Box::SemiMajorAxis), [](const auto& info) {
                            return std::string(info.param == Box::Name ? "Name" : "SemiMajorAxis");
                          });
 
@@ -203,8 +202,9 @@ TEST_F(UserEditsTest, ApplyUpdatesTheRowOfACodeLongerThanTheLimit) {
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "123456789");
   TypeInto(form->dbtxtSemiMajorAxis, "6378100");
   Click(form->cmdApply);
-  EXPECT_EQ(QuerySql(Path(), "SELECT NAME, CODE, A FROM ELLIPSOIDS ORDER BY CODE"),
-            (std::vector<SqlRow>{{"short", "12345678", "1.0"}, {"long", "123456789", "6378100.0"}}));
+  EXPECT_EQ(
+      QuerySql(Path(), "SELECT NAME, CODE, A FROM ELLIPSOIDS ORDER BY CODE"),
+      (std::vector<SqlRow>{{"short", "12345678", "1.0"}, {"long", "123456789", "6378100.0"}}));
 }
 
 TEST_F(UserEditsTest, DeleteRemovesTheRowOfACodeLongerThanTheLimit) {
