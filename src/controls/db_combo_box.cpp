@@ -50,13 +50,18 @@ void TDBComboBox::UpdateData() {
 
 void TDBComboBox::UserEdited() {
   if (!link_.Active()) return;  // free text, written nowhere
+  const QString changed = lineEdit()->text();
+  const int cursor = lineEdit()->cursorPosition();
   bool editing = false;
   RunGuarded([&] { editing = link_.Edit(); });
-  if (editing) {
-    modified_ = true;
-  } else {
-    DataChange();
+  if (!editing) return DataChange();
+  // Entering edit state on a record set without rows appends one, which the
+  // box then shows: the user's text stays all the same.
+  if (lineEdit()->text() != changed) {
+    lineEdit()->setText(changed);
+    lineEdit()->setCursorPosition(cursor);
   }
+  modified_ = true;
 }
 
 void TDBComboBox::keyPressEvent(QKeyEvent* event) {

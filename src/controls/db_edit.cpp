@@ -2,14 +2,13 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "controls/application_link.h"
 #include "controls/field_text.h"
 #include "data/field.h"
 
 namespace {
-
-constexpr int kUnlimited = 32767;  // QLineEdit's "no limit"
 
 bool IsWindowActivation(const QFocusEvent* event) {
   return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
@@ -21,27 +20,48 @@ bool IsPrintable(const QKeyEvent* event) {
   return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
 }
 
+// `after` is `before` changed by the user. When the change makes the text
+// longer than `limit`, it keeps only as much of what it inserted as fits
+// (nothing when `before` already fills the limit); `cursor` is then the end of
+// what was kept.
+QString WithinLimit(const QString& before, const QString& after, int limit, int& cursor) {
+  if (limit <= 0 || after.size() <= limit || after.size() <= before.size()) return after;
+  qsizetype prefix = 0;
+  while (prefix < before.size() && before[prefix] == after[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < before.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    ++suffix;
+  const qsizetype kept = before.size() - prefix - suffix;  // outside the change
+  const qsizetype inserted = after.size() - prefix - suffix;
+  const qsizetype room = std::max<qsizetype>(0, limit - (before.size() - kept));
+  const qsizetype taken = std::min(inserted, room);
+  cursor = static_cast<int>(prefix + taken);
+  return after.left(prefix + taken) + after.right(suffix);
+}
+
 }  // namespace
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  QLineEdit::setMaxLength(kUnlimited);
+  // The limit is the edit's own (WithinLimit): QLineEdit's would also cut
+  // the stored texts the edit shows.
+  connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
+  // Emitted after textEdited, so UserChanged still finds the text before the
+  // change in lastText_.
   connect(this, &QLineEdit::textChanged, this, [this] {
+    if (text() == lastText_) return;  // a change already undone
+    lastText_ = text();
     if (!showing_) modified_ = true;
   });
-}
-
-void TDBEdit::setMaxLength(int length) {
-  maxLength_ = length;
-  ApplyMaxLength();
-}
-
-void TDBEdit::ApplyMaxLength() {
-  QLineEdit::setMaxLength(maxLength_ > 0 ? maxLength_ : kUnlimited);
 }
 
 void TDBEdit::SetReadOnly(bool readOnly) {
   setReadOnly(readOnly);
   link_.ReadOnly = readOnly;
+}
+
+void TDBEdit::SetText(const QString& text) {
+  setText(maxLength_ > 0 ? text.left(maxLength_) : text);
 }
 
 void TDBEdit::Show(const QString& text) {
@@ -52,19 +72,14 @@ void TDBEdit::Show(const QString& text) {
 }
 
 void TDBEdit::ActiveChange() {
-  if (!link_.Active()) {
-    maxLength_ = 0;
-    ApplyMaxLength();
-  }
+  if (!link_.Active()) maxLength_ = 0;
 }
 
 void TDBEdit::DataChange() {
   const TField* field = link_.Active() ? link_.Field() : nullptr;
   if (field != nullptr && maxLength_ == 0 && field->DataType() == TFieldType::ftString &&
-      field->Size() > 0) {
+      field->Size() > 0)
     maxLength_ = field->Size();
-    ApplyMaxLength();
-  }
   setAlignment(field != nullptr && IsRightAligned(*field) ? Qt::AlignRight | Qt::AlignVCenter
                                                           : Qt::AlignLeft | Qt::AlignVCenter);
   // A record set without rows gives null values: the empty text.
@@ -84,12 +99,31 @@ bool TDBEdit::RequestEdit() {
   return editing;
 }
 
-void TDBEdit::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
-    if (link_.CanModify() && !RequestEdit()) return;
-    QLineEdit::keyPressEvent(event);
+void TDBEdit::UserChanged() {
+  const QString before = lastText_;
+  int cursor = cursorPosition();
+  const QString changed = WithinLimit(before, text(), maxLength_, cursor);
+  if (changed == before) return Restore(before, cursor);
+  if (!link_.Active()) return Restore(changed, cursor);  // free text, written nowhere
+  const bool modified = modified_;
+  if (!link_.CanModify() || !RequestEdit()) {
+    Restore(before, cursor);
+    modified_ = modified;
     return;
   }
+  // Entering edit state on a record set without rows appends one, which the
+  // edit then shows: the user's text stays all the same.
+  Restore(changed, cursor);
+  modified_ = true;
+}
+
+void TDBEdit::Restore(const QString& text, int cursor) {
+  if (this->text() == text) return;
+  setText(text);
+  setCursorPosition(cursor);
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       DataChange();
@@ -109,14 +143,13 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
     return;
   }
+  if (!link_.CanModify()) return event->accept();
+  const TField& field = *link_.Field();
   QString typed = event->text();
   if (charCase_ == TEditCharCase::ecUpperCase) typed = typed.toUpper();
   if (charCase_ == TEditCharCase::ecLowerCase) typed = typed.toLower();
-  const TField* field = link_.Field();
-  if (!link_.CanModify() || !FieldAcceptsCharacter(*field, typed.toStdString()) || !RequestEdit()) {
-    event->accept();
-    return;
-  }
+  typed = QString::fromStdString(FieldTypedCharacter(field, typed.toStdString()));
+  if (!FieldAcceptsCharacter(field, typed.toStdString()) || !RequestEdit()) return event->accept();
   if (typed == event->text()) {
     QLineEdit::keyPressEvent(event);
   } else {

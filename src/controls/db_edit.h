@@ -12,10 +12,12 @@ enum class TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 //
 // It shows the field of the current row and writes its text back into the
 // field when the record set gathers the controls' texts and when it loses the
-// focus in edit or insert state. Typing asks the record set for edit state;
-// keys the field cannot take are dropped. IsModified() is set by every change
-// of the text (typed, pasted or set from code) and cleared whenever the edit
-// re-shows or writes its field.
+// focus in edit or insert state. Every change the user makes (typing, pasting,
+// cutting, deleting, dropping, undoing, from the keyboard, the context menu or
+// the mouse) asks the record set for edit state; a change that cannot be made
+// is undone at once, and typed keys the field cannot take are dropped.
+// IsModified() is set by every change of the text (by the user or from code)
+// and cleared whenever the edit re-shows or writes its field.
 class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   Q_OBJECT
   Q_PROPERTY(QString DataField READ DataField WRITE setDataField)
@@ -31,10 +33,11 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   void setDataField(const QString& name) { link_.SetFieldName(name.toStdString()); }
   TField* Field() const { return link_.Field(); }
 
-  // The length limit in characters; 0 means none. Hides QLineEdit's own,
-  // whose "none" is 32767.
+  // The length limit in characters; 0 means none. It limits what the user
+  // enters and what SetText shows; a stored text is shown whole. Hides
+  // QLineEdit's own limit, which is never set.
   int MaxLength() const { return maxLength_; }
-  void setMaxLength(int length);
+  void setMaxLength(int length) { maxLength_ = length; }
   int CharCase() const { return static_cast<int>(charCase_); }
   void setCharCase(int charCase) { charCase_ = static_cast<TEditCharCase>(charCase); }
 
@@ -45,7 +48,7 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   QString Text() const { return text(); }
   // Shows `text` cut to the limit and flags it as unsaved when it differs;
   // asks for no edit state.
-  void SetText(const QString& text) { setText(text); }
+  void SetText(const QString& text);
   bool IsModified() const { return modified_; }
 
  protected:
@@ -58,13 +61,17 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   void UpdateData() override;
   void ActiveChange() override;
   void Show(const QString& text);
-  void ApplyMaxLength();
+  // Takes the user's change that has just been made, or undoes it.
+  void UserChanged();
+  // Shows `text` with the cursor at `cursor`, unless it is shown already.
+  void Restore(const QString& text, int cursor);
   // Asks for edit state under the error guard; true when editing.
   bool RequestEdit();
 
   TFieldDataLink link_{*this};
   TEditCharCase charCase_ = TEditCharCase::ecNormal;
   int maxLength_ = 0;
+  QString lastText_;  // the text before the change being made
   bool modified_ = false;
   bool showing_ = false;
 };

@@ -1,10 +1,13 @@
 #include "controls/db_navigator.h"
 
+#include <QEnterEvent>
 #include <QEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QShortcut>
 #include <QStringList>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "controls/application_link.h"
 #include "data/sql_query.h"
@@ -16,6 +19,15 @@ constexpr const char* kKindNames[kNavButtonCount] = {"nbFirst",  "nbPrior",  "nb
                                                      "nbCancel", "nbRefresh"};
 constexpr const char* kHints[kNavButtonCount] = {"First",  "Prior", "Next", "Last",   "Insert",
                                                  "Delete", "Edit",  "Post", "Cancel", "Refresh"};
+
+// The keys that click Prior and Next from anywhere in the window.
+const QKeySequence kPriorKeys(Qt::ALT | Qt::Key_Left);
+const QKeySequence kNextKeys(Qt::ALT | Qt::Key_Right);
+
+// A hint appears this long after the mouse enters a button and hides this
+// long after it appeared, whatever the style's own tooltip delays.
+constexpr int kHintPauseMs = 500;
+constexpr int kHintHideMs = 2500;
 
 // A 16 x 16 arrow in `color`: a filled triangle pointing left or right, drawn
 // at 1x, 2x and 3x so that it stays sharp on scaled screens.
@@ -54,13 +66,55 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QFrame(parent) {
     button->setIconSize(QSize(16, 16));
     button->setEnabled(false);
     button->setVisible(false);
+    button->installEventFilter(this);
     connect(button, &QToolButton::clicked, this, [this, kind] {
       RunGuarded([this, kind] { BtnClick(static_cast<TDBNavButtonType>(kind)); });
     });
     buttons_[kind] = button;
   }
+  GiveKeys(nbPrior, kPriorKeys, "Moves to the prior record");
+  GiveKeys(nbNext, kNextKeys, "Moves to the next record");
+  hintTimer_.setSingleShot(true);
+  hintTimer_.setTimerType(Qt::PreciseTimer);
+  hintTimer_.setInterval(kHintPauseMs);
+  connect(&hintTimer_, &QTimer::timeout, this, [this] {
+    if (hintButton_ != nullptr)
+      QToolTip::showText(hintPos_, hintButton_->toolTip(), hintButton_, QRect(), kHintHideMs);
+  });
   PaintArrows();
   setVisibleButtons("nbPrior,nbNext");
+}
+
+void TDBNavigator::GiveKeys(TDBNavButtonType kind, const QKeySequence& keys,
+                            const QString& description) {
+  QToolButton* button = buttons_[kind];
+  const QString keyText = keys.toString(QKeySequence::NativeText);
+  button->setToolTip(QString("%1 (%2)").arg(kHints[kind], keyText));
+  button->setAccessibleDescription(QString("%1 (%2)").arg(description, keyText));
+  // Owned by the button, the shortcut is live only while the button is
+  // visible and enabled; a disabled arrow's key does nothing.
+  new QShortcut(keys, button, button, &QToolButton::click, Qt::WindowShortcut);
+}
+
+bool TDBNavigator::eventFilter(QObject* watched, QEvent* event) {
+  auto* button = qobject_cast<QToolButton*>(watched);
+  if (button == nullptr) return QFrame::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Enter:
+      hintButton_ = button;
+      hintPos_ = static_cast<QEnterEvent*>(event)->globalPosition().toPoint();
+      hintTimer_.start();
+      break;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+      hintTimer_.stop();
+      break;
+    case QEvent::ToolTip:
+      return true;  // the style's own delay; the hint timer shows the hint
+    default:
+      break;
+  }
+  return QFrame::eventFilter(watched, event);
 }
 
 void TDBNavigator::PaintArrows() {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeySequence>
+#include <QPoint>
+#include <QPointer>
+#include <QTimer>
 #include <array>
 
 #include "data/data_source.h"
@@ -24,7 +28,10 @@ inline constexpr int kNavButtonCount = nbRefresh + 1;
 // A panel of record buttons for a data source's record set. It holds a button
 // of every kind; those not in VisibleButtons are hidden but BtnClick still
 // performs their actions. The visible buttons share the client area in one
-// row, in kind order. They take no keyboard focus.
+// row, in kind order. They take no keyboard focus: Alt+Left and Alt+Right
+// click Prior and Next from anywhere in the window, and the buttons' hints
+// and accessible descriptions name these keys. A hint appears 500 ms after
+// the mouse enters its button and hides 2500 ms later.
 //
 // Prior and Next follow the record set: enabled while it is open unless Bof
 // (Prior) or Eof (Next) is set; both are disabled without an open record set.
@@ -51,12 +58,20 @@ class TDBNavigator : public QFrame, private TDataLink {
   void resizeEvent(QResizeEvent* event) override;
   // Repaints the arrows in the new palette's button text colour.
   void changeEvent(QEvent* event) override;
+  // Times the buttons' hints.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void DataEvent(TDataEvent event, TField* field) override;
   void UpdateButtons();
   void LayoutButtons();
   void PaintArrows();
+  // Gives the button a window-wide shortcut, named in its hint and its
+  // accessible description after `description`.
+  void GiveKeys(TDBNavButtonType kind, const QKeySequence& keys, const QString& description);
 
   std::array<QToolButton*, kNavButtonCount> buttons_{};
+  QTimer hintTimer_;
+  QPointer<QToolButton> hintButton_;
+  QPoint hintPos_;  // global, where the mouse entered the button
 };

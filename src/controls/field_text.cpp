@@ -37,6 +37,12 @@ void SetFieldText(TField& field, const std::string& text) {
   field.SetAsString(text);
 }
 
+std::string FieldTypedCharacter(const TField& field, const std::string& character) {
+  if (IsFloatKind(field.DataType()) && (character == "." || character == ","))
+    return FormatSettings().DecimalSeparator;
+  return character;
+}
+
 bool FieldAcceptsCharacter(const TField& field, const std::string& character) {
   const bool isSign = character == "+" || character == "-";
   const bool isDigit = character.size() == 1 && character[0] >= '0' && character[0] <= '9';

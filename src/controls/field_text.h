@@ -15,6 +15,11 @@ std::string FieldDisplayText(const TField& field);
 // valid float' (or integer) for a text that is no number.
 void SetFieldText(TField& field, const std::string& text);
 
+// The character a typed character (UTF-8) enters into the field: a float
+// field takes "." and "," alike as the decimal separator, so that a separator
+// of the other convention is not lost; other characters stay as typed.
+std::string FieldTypedCharacter(const TField& field, const std::string& character);
+
 // Whether a bound edit accepts the typed character (UTF-8) for the field: a
 // float field takes digits, "+", "-", "E", "e" and the decimal separator, an
 // integer field digits and signs, other fields everything.

@@ -11,6 +11,7 @@
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/qstring_printer.h"
 
 namespace {
 
@@ -122,11 +123,11 @@ TEST_F(BoundControlsTest, TypedNumberIsWrittenWhenTheBoxLosesTheFocus) {
   EXPECT_FALSE(form->dbtxtFlattening->IsModified());
 }
 
-TEST_F(BoundControlsTest, TheFloatFilterDropsLettersBlanksAndThousandsSeparators) {
+TEST_F(BoundControlsTest, TheFloatFilterDropsLettersAndBlanks) {
   StartWithSample();
   FocusByTab(form->dbtxtSemiMajorAxis);
   QTest::keyClick(form->dbtxtSemiMajorAxis, Qt::Key_Delete);
-  QTest::keyClicks(form->dbtxtSemiMajorAxis, "6 3,7x8e");
+  QTest::keyClicks(form->dbtxtSemiMajorAxis, "6 37x8e'_");
   EXPECT_EQ(form->dbtxtSemiMajorAxis->Text(), "6378e");
 }
 
@@ -162,10 +163,12 @@ TEST_F(BoundControlsTest, EscapeRestoresTheFieldAndKeepsEditState) {
   EXPECT_EQ(form->dbtxtEllipsoidCode->selectedText(), "1024");
 }
 
-TEST_F(BoundControlsTest, TheCodeBoxShowsAtMostEightCharactersUntilAReload) {
+TEST_F(BoundControlsTest, TheCodeBoxShowsALongCodeWholeAndKeepsItsLimit) {
   StartWith({"'long', '123456789', 1, 1, 1"});
-  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "12345678");
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "123456789");
   EXPECT_EQ(form->dbtxtEllipsoidCode->MaxLength(), 8);
+  form->dbtxtEllipsoidCode->SetText("abcdefghij");  // a text from code is cut
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "abcdefgh");
 }
 
 TEST_F(BoundControlsTest, TextsSetFromCodeInEditStateAreWrittenByTheInsertAction) {
@@ -251,7 +254,7 @@ TEST_F(BoundControlsTest, UnderACommaLocaleTheCommaIsTheDecimalSeparator) {
   StartWithSample();
   EXPECT_EQ(form->dbtxtFlattening->Text(), "298,257222101");
   FocusByTab(form->dbtxtFlattening);
-  QTest::keyClicks(form->dbtxtFlattening, "6.,50");
+  QTest::keyClicks(form->dbtxtFlattening, "6,50");
   EXPECT_EQ(form->dbtxtFlattening->Text(), "6,50");
   FocusByTab(form->dbtxtSemiMajorAxis);
   EXPECT_EQ(RecordSet().FieldByName("INV_F").AsFloat(), 6.5);
@@ -274,3 +277,49 @@ TEST_F(BoundControlsTest, PastingAsksForEditStateAndPassesNoFilter) {
   QTest::keyClick(form->dbtxtEllipsoidCode, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");
 }
+
+namespace {
+
+class SeparatorSettingTest : public BoundControlsTest,
+                             public ::testing::WithParamInterface<TFormatSettings> {};
+
+}  // namespace
+
+static void PrintTo(const TFormatSettings& settings, std::ostream* out) {
+  *out << "decimal separator " << settings.DecimalSeparator;
+}
+
+// A typed "." or "," is the decimal separator in force, so that neither
+// convention loses the separator and turns 6378100,5 into 63781005; a second
+// separator makes the text no number, refused when the box is left.
+TEST_P(SeparatorSettingTest, ATypedPointOrCommaIsTheDecimalSeparator) {
+  SetFormatSettings(GetParam());
+  const QString separator = QString::fromStdString(GetParam().DecimalSeparator);
+  StartWithSample();
+  TypeInto(form->dbtxtSemiMajorAxis, "6378100,5");
+  TypeInto(form->dbtxtFlattening, "298.5");
+  EXPECT_EQ(form->dbtxtSemiMajorAxis->Text(), "6378100" + separator + "5");
+  EXPECT_EQ(form->dbtxtFlattening->Text(), "298" + separator + "5");
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  EXPECT_EQ(QueryValue(session.DatabasePath(), "SELECT A FROM ELLIPSOIDS WHERE CODE = '1024'"),
+            "6378100.5");
+  EXPECT_EQ(QueryValue(session.DatabasePath(), "SELECT INV_F FROM ELLIPSOIDS WHERE CODE = '1024'"),
+            "298.5");
+
+  TypeInto(form->dbtxtFlattening, "6.3,7");
+  const QString twice = "6" + separator + "3" + separator + "7";
+  EXPECT_EQ(form->dbtxtFlattening->Text(), twice);
+  answers.Expect(PressEnter());
+  FocusByTab(form->dbtxtSemiMajorAxis);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith(QString("\"%1\" is not a valid float.").arg(twice)))
+      << answers.Seen()[0].text.toStdString();
+  EXPECT_EQ(RecordSet().FieldByName("INV_F").AsFloat(), 298.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConventions, SeparatorSettingTest,
+                         ::testing::Values(TFormatSettings{".", ","}, TFormatSettings{",", "."}),
+                         [](const auto& info) {
+                           return std::string(info.param.DecimalSeparator == "." ? "Point"
+                                                                                 : "Comma");
+                         });

@@ -127,8 +127,8 @@ TEST_F(LayoutTest, NavigatorShowsPriorAndNextFillingItsClientArea) {
   QToolButton* prior = navigator->Button(nbPrior);
   QToolButton* next = navigator->Button(nbNext);
   EXPECT_EQ(navigator->VisibleButtons(), "nbPrior,nbNext");
-  EXPECT_EQ(prior->toolTip(), "Prior");
-  EXPECT_EQ(next->toolTip(), "Next");
+  EXPECT_EQ(prior->toolTip(), "Prior (Alt+Left)");
+  EXPECT_EQ(next->toolTip(), "Next (Alt+Right)");
   EXPECT_EQ(prior->geometry().united(next->geometry()), navigator->contentsRect());
   EXPECT_LT(prior->x(), next->x());
   EXPECT_EQ(prior->iconSize(), QSize(16, 16));
