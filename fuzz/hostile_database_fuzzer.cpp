@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/field_text.h"
+#include "binding/field_text.h"
 #include "data/database_error.h"
 #include "data/database_objects.h"
 #include "data/update_sql.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 
 #include "controls/application_link.h"
-#include "controls/field_text.h"
+#include "binding/field_text.h"
 #include "data/field.h"
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "controls/application_link.h"
-#include "controls/field_text.h"
+#include "binding/field_text.h"
 #include "data/field.h"
 
 namespace {

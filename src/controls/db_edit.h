@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "controls/field_data_link.h"
+#include "binding/field_data_link.h"
 
 class TDataSource;
 

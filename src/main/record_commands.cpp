@@ -5,6 +5,7 @@
 #include "data/sql_transaction.h"
 #include "main/ellipsoid_sql.h"
 #include "main/frm_set_ellipsoid.h"
+#include "main/window_texts.h"
 #include "rules/ellipsoid_rules.h"
 #include "rules/str_to_float.h"
 #include "rules/trim.h"
@@ -13,10 +14,6 @@ namespace {
 
 void ShowWarning(const std::string& text) {
   MessageDlg(kWarningCaption, QString::fromStdString(text), mtConfirmation, MsgDlgSet({mbOK}), 0);
-}
-
-std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas) {
-  return "No ellipsoid has the code \"" + code + "\"; nothing was " + nothingWas + ".";
 }
 
 TNumberEntry ReadNumber(const QString& text) {
@@ -96,7 +93,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
 
   if (FNewRecordState) {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
-    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, RefusalWarning(check));
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, NewEntryRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
     cmdApply->setEnabled(false);
@@ -106,7 +103,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
   } else {
     // An update has no bounds, but never writes a number that was not read.
     const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
-    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, UpdateRefusalWarning(check));
+    if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, UpdateRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
     // Nothing written, nothing to commit: the state stays so that the code
@@ -124,8 +121,8 @@ void TfrmSetEllipsoid::cmdApplyClick() {
 void TfrmSetEllipsoid::cmdDeleteClick() {
   const auto statement = FDatabase->NewStatement();
   const std::string code = dbtxtEllipsoidCode->Text().toStdString();
-  if (MessageDlg("คำเตือน", "ยืนยันว่าต้องการลบทรงรี", mtConfirmation, MsgDlgSet({mbOK, mbCancel}), 0) !=
-      mrOK)
+  if (MessageDlg(kDeleteCaption, kDeleteConfirmation, mtConfirmation, MsgDlgSet({mbOK, mbCancel}),
+                 0) != mrOK)
     return;
   statement->Close();
   statement->SQL.SetText(kDeleteEllipsoid);

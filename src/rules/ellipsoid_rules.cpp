@@ -20,30 +20,6 @@ TEllipsoidCheck CheckUpdatedEllipsoid(const TNumberEntry& semiMajorAxis,
   return TEllipsoidCheck::Accepted;
 }
 
-std::string RefusalWarning(TEllipsoidCheck refusal) {
-  switch (refusal) {
-    case TEllipsoidCheck::SemiMajorAxisRefused:
-      return "Semi-major axis must be the number and its value must > 6,377,000 m.?";
-    case TEllipsoidCheck::FlatteningRefused:
-      return "Flattening must be the number and its value must > 297 m.?";
-    case TEllipsoidCheck::Accepted:
-      break;
-  }
-  return {};
-}
-
-std::string UpdateRefusalWarning(TEllipsoidCheck refusal) {
-  switch (refusal) {
-    case TEllipsoidCheck::SemiMajorAxisRefused:
-      return "The semi-major axis is not a number; nothing was updated.";
-    case TEllipsoidCheck::FlatteningRefused:
-      return "The flattening (1/f) is not a number; nothing was updated.";
-    case TEllipsoidCheck::Accepted:
-      break;
-  }
-  return {};
-}
-
 long double DeriveSemiMinorAxis(long double semiMajorAxis, long double inverseFlattening) {
   if (inverseFlattening == 0) {
     if (semiMajorAxis == 0) throw EInvalidOp();
@@ -54,10 +30,4 @@ long double DeriveSemiMinorAxis(long double semiMajorAxis, long double inverseFl
   const long double difference = semiMajorAxis - quotient;
   if (std::isinf(difference)) throw EOverflow();
   return difference;
-}
-
-double ToStatementDouble(long double value) {
-  const double rounded = static_cast<double>(value);
-  if (std::isinf(rounded) && !std::isinf(value)) throw EOverflow();
-  return rounded;
 }

@@ -1,9 +1,7 @@
 // Acceptance and derivation rules of an ellipsoid entry. All arithmetic runs in
 // the 80-bit extended type; a value becomes a double only when it is bound to a
-// statement (ToStatementDouble).
+// statement (ToStatementDouble, with the number conversion).
 #pragma once
-
-#include <string>
 
 // Exclusive lower bounds of a new ellipsoid, exactly representable.
 inline constexpr long double kMinSemiMajorAxis = 6377000.0L;
@@ -28,16 +26,7 @@ TEllipsoidCheck CheckNewEllipsoid(const TNumberEntry& semiMajorAxis,
 TEllipsoidCheck CheckUpdatedEllipsoid(const TNumberEntry& semiMajorAxis,
                                       const TNumberEntry& inverseFlattening);
 
-// The caption of every warning, and the texts for a refusal of a new entry
-// (which states its bound) and of an update (which has none).
-inline constexpr const char* kWarningCaption = "Warning";
-std::string RefusalWarning(TEllipsoidCheck refusal);
-std::string UpdateRefusalWarning(TEllipsoidCheck refusal);
-
 // B = A - A / INV_F, the quotient rounded to extended before the difference.
 // Throws EZeroDivide for a zero INV_F (EInvalidOp when A is zero too) and
 // EOverflow when a result leaves the extended range.
 long double DeriveSemiMinorAxis(long double semiMajorAxis, long double inverseFlattening);
-
-// Rounds to the nearest double; throws EOverflow for a value beyond its range.
-double ToStatementDouble(long double value);

@@ -74,3 +74,9 @@ bool TryStrToFloat(std::string_view text, long double& value, const TFormatSetti
   value = converted;
   return true;
 }
+
+double ToStatementDouble(long double value) {
+  const double rounded = static_cast<double>(value);
+  if (std::isinf(rounded) && !std::isinf(value)) throw EOverflow();
+  return rounded;
+}

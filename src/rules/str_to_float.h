@@ -20,3 +20,7 @@
 // result is a number.
 bool TryStrToFloat(std::string_view text, long double& value,
                    const TFormatSettings& format = FormatSettings());
+
+// Rounds an extended value to the nearest double, as a statement binds it;
+// throws EOverflow for a value beyond the double range.
+double ToStatementDouble(long double value);

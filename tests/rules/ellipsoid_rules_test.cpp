@@ -49,13 +49,6 @@ TEST(CheckUpdatedEllipsoid, OnlyRefusesTextsThatAreNoNumbers) {
   EXPECT_EQ(CheckUpdatedEllipsoid(Read("1"), Read("")), FlatteningRefused);
 }
 
-TEST(RefusalWarning, ExactTexts) {
-  EXPECT_EQ(RefusalWarning(TEllipsoidCheck::SemiMajorAxisRefused),
-            "Semi-major axis must be the number and its value must > 6,377,000 m.?");
-  EXPECT_EQ(RefusalWarning(TEllipsoidCheck::FlatteningRefused),
-            "Flattening must be the number and its value must > 297 m.?");
-}
-
 TEST(DeriveSemiMinorAxis, Wgs84IsTheDoubleNearestTheExtendedResult) {
   const long double a = 6378137.0L;
   const long double invF = Read("298.257223563").value;
@@ -74,9 +67,4 @@ TEST(DeriveSemiMinorAxis, FloatingPointErrors) {
   } catch (const EZeroDivide& error) {
     EXPECT_STREQ(error.what(), "Division by zero");
   }
-}
-
-TEST(ToStatementDouble, BeyondTheDoubleRangeIsAnOverflow) {
-  EXPECT_THROW(ToStatementDouble(1e400L), EOverflow);
-  EXPECT_EQ(ToStatementDouble(1e-400L), 0.0);
 }

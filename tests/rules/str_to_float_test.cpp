@@ -128,3 +128,8 @@ TEST(TryStrToFloat, ZerosAndSubnormalsAreNumbers) {
   EXPECT_GT(value, 0.0L);
   EXPECT_LT(value, LDBL_MIN);
 }
+
+TEST(ToStatementDouble, BeyondTheDoubleRangeIsAnOverflow) {
+  EXPECT_THROW(ToStatementDouble(1e400L), EOverflow);
+  EXPECT_EQ(ToStatementDouble(1e-400L), 0.0);
+}

@@ -1,4 +1,4 @@
-#include "controls/field_data_link.h"
+#include "binding/field_data_link.h"
 
 #include "data/sql_query.h"
 

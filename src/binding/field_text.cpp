@@ -1,4 +1,4 @@
-#include "controls/field_text.h"
+#include "binding/field_text.h"
 
 #include <charconv>
 

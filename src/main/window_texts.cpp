@@ -1,0 +1,29 @@
+#include "main/window_texts.h"
+
+std::string NewEntryRefusal(TEllipsoidCheck refusal) {
+  switch (refusal) {
+    case TEllipsoidCheck::SemiMajorAxisRefused:
+      return "Semi-major axis must be the number and its value must > 6,377,000 m.?";
+    case TEllipsoidCheck::FlatteningRefused:
+      return "Flattening must be the number and its value must > 297 m.?";
+    case TEllipsoidCheck::Accepted:
+      break;
+  }
+  return {};
+}
+
+std::string UpdateRefusal(TEllipsoidCheck refusal) {
+  switch (refusal) {
+    case TEllipsoidCheck::SemiMajorAxisRefused:
+      return "The semi-major axis is not a number; nothing was updated.";
+    case TEllipsoidCheck::FlatteningRefused:
+      return "The flattening (1/f) is not a number; nothing was updated.";
+    case TEllipsoidCheck::Accepted:
+      break;
+  }
+  return {};
+}
+
+std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas) {
+  return "No ellipsoid has the code \"" + code + "\"; nothing was " + nothingWas + ".";
+}

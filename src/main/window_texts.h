@@ -1,0 +1,24 @@
+// Every text the ellipsoid window's commands show the user, in one place.
+// The window's layout holds the captions of its own controls.
+#pragma once
+
+#include <string>
+
+#include "rules/ellipsoid_rules.h"
+
+// The caption of every warning.
+inline constexpr const char* kWarningCaption = "Warning";
+
+// The delete confirmation, in Thai: "Warning" / "Confirm that the ellipsoid
+// is to be deleted".
+inline constexpr const char* kDeleteCaption = "คำเตือน";
+inline constexpr const char* kDeleteConfirmation = "ยืนยันว่าต้องการลบทรงรี";
+
+// The warning for a new entry that `refusal` refused; it states the bound.
+std::string NewEntryRefusal(TEllipsoidCheck refusal);
+// The warning for an update that `refusal` refused: updates have no bounds,
+// only texts that are no numbers.
+std::string UpdateRefusal(TEllipsoidCheck refusal);
+// The warning for an update or delete that found no row with `code`;
+// `nothingWas` is "updated" or "deleted".
+std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas);
