@@ -67,7 +67,7 @@ start_from_menu() {
   $command &
   local editor=$!
   local window
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1)
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1) || true
   [[ -n "$window" ]] || { echo "FAIL: no window from '$command'"; exit 1; }
   sleep 0.5
   if xdotool search --onlyvisible --name '^ellipsoid-editor$' >/dev/null; then
