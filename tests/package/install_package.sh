@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package, installs it with apt on this machine, starts the
-# installed editor under Xvfb, closes it with Cancel, and removes the package.
+# editor under Xvfb the way the desktop menu does (the desktop entry's Exec
+# command) with a fresh home, closes it with Cancel, and removes the package.
+# The first start must find the sample database put in place by the launcher;
+# a database with content must come through a start byte for byte.
 # Usage: install_package.sh BUILD_DIR SAMPLE_SQL. Exits 77 (skipped) unless
 # running as root with a working apt and Xvfb.
 set -euo pipefail
@@ -28,7 +31,11 @@ deb=$(ls "$work"/ellipsoid-editor_*.deb)
 dpkg-deb -I "$deb" | grep -E "Depends" || true
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 
-for file in /usr/bin/ellipsoid-editor \
+desktop=/usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop
+for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
+            /usr/bin/ellipsoid-editor-database-path \
+            /usr/libexec/ellipsoid-editor/seed-database \
+            /usr/share/ellipsoid-editor/datums.s3db \
             /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop \
             /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
             /usr/share/icons/hicolor/48x48/apps/ellipsoid-editor.png \
@@ -40,24 +47,57 @@ appstreamcli validate --no-net /usr/share/metainfo/io.github.ellipsoid_editor.El
 
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-mkdir -p "$XDG_DATA_HOME/ellipsoid-editor"
-sqlite3 "$XDG_DATA_HOME/ellipsoid-editor/datums.s3db" < "$sample_sql"
+database="$XDG_DATA_HOME/ellipsoid-editor/datums.s3db"
 display=:$((400 + RANDOM % 200))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
-/usr/bin/ellipsoid-editor &
-editor=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1)
-sleep 0.5
-xdotool mousemove --window "$window" 493 251 click 1
-status=0
-wait "$editor" || status=$?
-[[ $status -eq 0 ]] || { echo "FAIL: the installed editor exited with $status"; exit 1; }
+# The sample's rows as the sqlite3 shell lists them.
+rows() { sqlite3 "$1" "SELECT * FROM ELLIPSOIDS ORDER BY CODE"; }
+sqlite3 "$work/expected.s3db" < "$sample_sql"
+expected_rows=$(rows "$work/expected.s3db")
+
+# Starts the desktop entry's command, waits for the window, fails on any error
+# dialog (titled after the program), closes the window with Cancel.
+start_from_menu() {
+  local command status=0
+  command=$(sed -n 's/^Exec=//p' "$desktop")
+  $command &
+  local editor=$!
+  local window
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1) || true
+  [[ -n "$window" ]] || { echo "FAIL: no window from '$command'"; exit 1; }
+  sleep 0.5
+  if xdotool search --onlyvisible --name '^ellipsoid-editor$' >/dev/null; then
+    echo "FAIL: an error dialog came up"; exit 1
+  fi
+  xdotool mousemove --window "$window" 493 251 click 1
+  wait "$editor" || status=$?
+  [[ $status -eq 0 ]] || { echo "FAIL: the installed editor exited with $status"; exit 1; }
+}
+
+# 1. A fresh home: nothing at the database path, not even its directory.
+start_from_menu
+[[ "$(rows "$database")" == "$expected_rows" ]] || { echo "FAIL: not the sample at $database"; exit 1; }
+
+# 2. An empty file (an earlier start on a missing file leaves one) is replaced.
+: > "$database"
+start_from_menu
+[[ "$(rows "$database")" == "$expected_rows" ]] || { echo "FAIL: the empty file was not seeded"; exit 1; }
+
+# 3. A database with content is the user's: it comes through untouched.
+sqlite3 "$database" "DELETE FROM ELLIPSOIDS WHERE CODE <> '7030'"
+cp "$database" "$work/before.s3db"
+start_from_menu
+cmp -s "$database" "$work/before.s3db" || { echo "FAIL: the user's database was changed"; exit 1; }
 
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ellipsoid-editor >/dev/null
-[[ ! -e /usr/bin/ellipsoid-editor ]] || { echo "FAIL: not removed"; exit 1; }
+for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
+            /usr/share/ellipsoid-editor/datums.s3db; do
+  [[ ! -e "$file" ]] || { echo "FAIL: $file not removed"; exit 1; }
+done
+[[ -s "$database" ]] || { echo "FAIL: removing the package took the user's database"; exit 1; }
 [[ ! -e /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop ]] || { echo "FAIL: menu entry left"; exit 1; }
 echo "PASS"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <QSettings>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -23,13 +22,9 @@ EditorSession::EditorSession(const std::string& databaseDirectory) {
   std::string directory = home_.File("data") + "/ellipsoid-editor";
   if (!databaseDirectory.empty()) {
     directory = databaseDirectory;
-    // QSettings takes XDG_CONFIG_HOME once per process: ask it for the file.
-    const std::filesystem::path config = QSettings(QSettings::IniFormat, QSettings::UserScope,
-                                                   "ellipsoid-editor", "ellipsoid-editor")
-                                             .fileName()
-                                             .toStdString();
-    std::filesystem::create_directories(config.parent_path());
-    std::ofstream(config) << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
+    std::filesystem::create_directories(home_.File("config/ellipsoid-editor"));
+    std::ofstream(home_.File("config/ellipsoid-editor/ellipsoid-editor.conf"))
+        << "[General]\nDatabaseDirectory=" << databaseDirectory << "\n";
   } else {
     std::filesystem::create_directories(directory);
   }

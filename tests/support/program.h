@@ -1,0 +1,35 @@
+// Real programs and scripts run from a test, as separate processes with the
+// test's environment, observed from outside.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct CommandResult {
+  int exitCode;        // 128 + signal when killed
+  std::string output;  // standard output
+};
+
+// Runs argv[0] with its arguments and waits for it.
+CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// A program left running; terminated (SIGTERM) and reaped when the object goes.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::vector<std::string>& argv);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  // Waits up to `seconds` until the program has `path` open; false when it
+  // did not, or ended first.
+  bool WaitUntilOpen(const std::string& path, double seconds) const;
+  // The files the program has open now (the targets of /proc/PID/fd).
+  std::vector<std::string> OpenFiles() const;
+
+ private:
+  pid_t pid_;
+  mutable bool reaped_ = false;
+};
