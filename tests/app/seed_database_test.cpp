@@ -1,5 +1,5 @@
 // The first run: the seeding ./run does (tools/database-path, then
-// src/launcher/seed-database) and the installed launcher the desktop entry
+// src/app/seed-database) and the installed launcher the desktop entry
 // runs, both against a temporary home. A missing or empty database becomes
 // the sample; a file with content is never touched.
 #include <gtest/gtest.h>
@@ -82,7 +82,7 @@ TEST_F(FirstRun, RunSeedsAMissingOrEmptyDatabaseAndLeavesOneWithContent) {
       const CommandResult path = RunCommand({ELLIPSOID_SOURCE_DIR "/tools/database-path"});
       ASSERT_EQ(path.output, database + "\n");
       const CommandResult seed =
-          RunCommand({ELLIPSOID_SOURCE_DIR "/src/launcher/seed-database", kSample, database});
+          RunCommand({ELLIPSOID_SOURCE_DIR "/src/app/seed-database", kSample, database});
       EXPECT_EQ(seed.exitCode, 0);
 
       if (before.seeded) {
