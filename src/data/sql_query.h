@@ -34,10 +34,10 @@ class TSQLTransaction;
 // with generated statements. The states are in data/data_set_state.h.
 //
 // Invariants: the prepared statements (the own one and the write-back
-// statements) are on Database(), and registered nowhere; Close releases the
-// write-back statements, UnPrepare the own one. While open: State() !=
-// dsInactive; in edit and insert state editBuffer_ holds the current row's
-// values being edited.
+// statements) are on the connection set by SetDatabase and registered
+// nowhere; Close releases the write-back statements, UnPrepare the own one.
+// While open: State() != dsInactive; in edit and insert state editBuffer_
+// holds the current row's values being edited.
 class TSQLQuery {
  public:
   static constexpr int kPacketRecords = TRowCache::kPacketRecords;
@@ -51,9 +51,7 @@ class TSQLQuery {
 
   // Changing the connection finalizes the statements prepared on the old one.
   void SetDatabase(TSQLite3Connection* database);
-  TSQLite3Connection* Database() const { return database_; }
   void SetTransaction(TSQLTransaction* transaction);
-  TSQLTransaction* Transaction() const { return transaction_; }
 
   // The SQL text. Changing it finalizes a prepared statement and rebuilds the
   // parameter list from the text's marks.
