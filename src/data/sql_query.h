@@ -1,56 +1,57 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "data/change_log.h"
+#include "data/data_set_state.h"
 #include "data/data_source.h"
 #include "data/field.h"
 #include "data/param_marks.h"
 #include "data/params.h"
-#include "data/update_sql.h"
+#include "data/row_cache.h"
+#include "data/statement.h"
+#include "data/table_key.h"
+#include "data/write_back_statement.h"
 
-struct sqlite3_stmt;
-class TDataSource;
 class TSQLite3Connection;
 class TSQLTransaction;
-
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
-enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 
 // An SQL statement on a connection and transaction, and, opened on a select,
 // the browse record set of its rows.
 //
-// As a statement: the SQL text's parameter marks become Params; ExecSQL
+// As a statement: the SQL text's parameter marks become parameters; ExecSQL
 // prepares once (connecting and starting the transaction when needed), binds
 // the parameters by mark position and runs the statement once.
 //
-// As a record set: Open prepares and runs the select, creates a field per
-// column and fetches rows lazily, at most kPacketRecords at a time. The current
-// row is shown and edited by bound controls through data sources; edits stay
-// in memory and each posted row gets one entry in the change log until
-// ApplyUpdates writes the log back with generated statements.
+// As a record set: Open runs the select, creates a field per column and reads
+// rows lazily into a row cache. The current row is shown and edited by bound
+// controls through data sources; edits stay in memory, and each posted row
+// gets one entry in the change log until ApplyUpdates writes the log back
+// with generated statements. The states are in data/data_set_state.h.
 //
-// Invariants while open: State() != dsInactive; rows_ holds the fetched rows in
-// fetch order with inserted rows where they were started; current_ < rows_.size()
-// unless the record set is empty; in edit and insert state buffer_ holds the
-// current row's values being edited.
+// Invariants: the prepared statements (the own one and the write-back
+// statements) are on the connection set by SetDatabase and registered
+// nowhere; Close releases the write-back statements, UnPrepare the own one.
+// While open: State() != dsInactive; in edit and insert state editBuffer_
+// holds the current row's values being edited.
 class TSQLQuery {
  public:
-  static constexpr int kPacketRecords = 10;
+  static constexpr int kPacketRecords = TRowCache::kPacketRecords;
 
   TSQLQuery();
-  // Closes, finalizes its statement and detaches from connection, transaction
-  // and data sources.
+  // Closes, finalizes its statements and detaches from connection,
+  // transaction and data sources.
   ~TSQLQuery();
   TSQLQuery(const TSQLQuery&) = delete;
   TSQLQuery& operator=(const TSQLQuery&) = delete;
 
+  // Changing the connection finalizes the statements prepared on the old one.
   void SetDatabase(TSQLite3Connection* database);
-  TSQLite3Connection* Database() const { return database_; }
   void SetTransaction(TSQLTransaction* transaction);
-  TSQLTransaction* Transaction() const { return transaction_; }
 
   // The SQL text. Changing it finalizes a prepared statement and rebuilds the
   // parameter list from the text's marks.
@@ -68,12 +69,12 @@ class TSQLQuery {
   };
   TSQLText SQL;
 
-  TParams& Params() { return params_; }
+  // By name, ignoring ASCII case; throws 'Parameter "name" not found'.
   TParam& ParamByName(std::string_view name) { return params_.ParamByName(name); }
 
-  void Prepare();
-  void UnPrepare();
-  bool Prepared() const { return statement_ != nullptr; }
+  bool Prepared() const { return statement_.Prepared(); }
+  // Finalizes the own statement; the write-back statements stay.
+  void UnPrepare() { statement_.Finalize(); }
   // Prepares when needed, binds the parameters and runs the statement once.
   void ExecSQL();
   // The rows the last ExecSQL inserted, updated or deleted; -1 when it ran no
@@ -81,29 +82,28 @@ class TSQLQuery {
   int RowsAffected() const { return rowsAffected_; }
 
   // ---- Record set ----
+  // Nothing when open; a failed open leaves it closed.
   void Open();
   // Drops a pending edit, the rows and the change log; finalizes the select
   // and releases the write-back statements. Nothing when closed.
   void Close();
   bool Active() const { return state_ != TDataSetState::dsInactive; }
   TDataSetState State() const { return state_; }
-  bool Bof() const { return bof_; }
-  bool Eof() const { return eof_; }
-  bool IsEmpty() const { return rows_.empty(); }
+  bool Bof() const { return rows_.Bof(); }
+  bool Eof() const { return rows_.Eof(); }
+  bool IsEmpty() const { return rows_.Empty(); }
   // 1-based position of the current row; 0 when there is none.
-  int RecNo() const;
-  // The rows held: fetched so far plus inserted.
-  int RecordCount() const { return static_cast<int>(rows_.size()); }
+  int RecNo() const { return rows_.Empty() ? 0 : static_cast<int>(rows_.Current()) + 1; }
+  // The rows held: read so far plus inserted.
+  int RecordCount() const { return static_cast<int>(rows_.Count()); }
   bool CanModify() const { return Active() && writable_; }
   const std::string& TableName() const { return tableName_; }
   // The index whose columns are exactly the primary key; empty without one.
-  const std::string& PrimaryIndexName() const { return primaryIndex_; }
+  const std::string& PrimaryIndexName() const { return key_.primaryIndex; }
 
   size_t FieldCount() const { return fields_.size(); }
   TField& Field(size_t index) { return *fields_[index]; }
-  // By name, ignoring ASCII case; nullptr when absent.
-  TField* FindField(std::string_view name);
-  // As FindField; throws "Field not found : "name"" when absent.
+  // By name, ignoring ASCII case; throws "Field not found : "name"" when absent.
   TField& FieldByName(std::string_view name);
 
   // Moves settle the current row first, then move one row; a move that finds
@@ -127,8 +127,6 @@ class TSQLQuery {
   // Settling: in edit or insert state, gather the texts, then post when the
   // modified flag is set and cancel otherwise. Nothing in browse state.
   void CheckBrowseMode();
-  // Tells the bound controls to write their unsaved texts into the fields.
-  void UpdateRecord();
   bool Modified() const { return modified_; }
 
   // Writes the change log back with generated statements (where-key-only
@@ -144,11 +142,11 @@ class TSQLQuery {
   struct TPendingUpdate {
     TUpdateKind kind;
     std::vector<TValue> values;     // the row as it is now
-    std::vector<TValue> oldValues;  // the row before its first change (modify)
+    std::vector<TValue> oldValues;  // the row as the database holds it (modify, delete)
   };
   std::vector<TPendingUpdate> PendingUpdates() const;
 
-  // Ends the select's reading: rows not fetched yet stay unread until the
+  // Ends the select's reading: rows not read yet stay unread until the
   // record set is opened again. The connection calls it after an I/O error.
   void StopFetching();
 
@@ -159,64 +157,40 @@ class TSQLQuery {
   void DetachDataSource(TDataSource* source);
 
  private:
-  struct Row {
-    std::vector<TValue> values;
-    bool logged = false;
-  };
-  struct LogEntry {
-    TUpdateKind kind;
-    Row* row;
-    std::vector<TValue> oldValues;
-  };
-  struct WriteBackStatement {
-    std::unique_ptr<TSQLQuery> query;
-    std::vector<TParamSource> sources;
-  };
-
   void SqlChanged();
   void EnsureConnection();
+  void Prepare();
+  void Bind();
   void CheckActive() const;
   void CheckWritable() const;
-  void Bind();
-  // One sqlite3_step; returns true for a row, false when done; throws on error.
-  bool Step();
+  bool Editing() const;
 
-  void FindKeyColumns();
-  void CreateFields(bool hasFirstRow);
-  Row LoadCurrentRow() const;
-  // Fetches up to a packet of rows; returns how many were added.
-  int FetchPacket();
-  void RemoveCurrentRow();
-  void StartRow(size_t position);
+  void CreateFields(bool onFirstRow);
+  // On the empty row just made current.
+  void EnterInsertState();
+  void ReleaseWriteBack();
+  void WriteEntry(const TChangeLog::TEntry& entry);
+  // Tells the bound controls to write their unsaved texts into the fields.
+  void UpdateRecord();
   void Notify(TDataEvent event, TField* field = nullptr);
-
-  WriteBackStatement& StatementFor(const LogEntry& entry);
-  void WriteEntry(const LogEntry& entry);
 
   TSQLite3Connection* database_ = nullptr;
   TSQLTransaction* transaction_ = nullptr;
   TParamMarks marks_;
   TParams params_;
-  sqlite3_stmt* statement_ = nullptr;
+  TStatement statement_;
   int rowsAffected_ = -1;
 
   TDataSetState state_ = TDataSetState::dsInactive;
   bool writable_ = false;
   std::string tableName_;
-  std::string primaryIndex_;
-  std::vector<std::string> keyColumns_;
+  TTableKey key_;
   std::vector<std::unique_ptr<TField>> fields_;
-  std::vector<std::unique_ptr<Row>> rows_;
-  std::vector<std::unique_ptr<Row>> deletedRows_;
-  size_t current_ = 0;
-  bool bof_ = false;
-  bool eof_ = false;
-  bool pendingRow_ = false;  // statement_ stands on a row not yet loaded into rows_
-  bool allFetched_ = false;
+  TRowCache rows_;
   bool modified_ = false;
-  std::vector<TValue> buffer_;
-  std::vector<LogEntry> log_;
-  WriteBackStatement insertStatement_, updateStatement_, deleteStatement_;
+  std::vector<TValue> editBuffer_;
+  TChangeLog changes_;
+  std::array<TWriteBackStatement, 3> writeBack_;  // by TUpdateKind
   std::vector<TDataSource*> dataSources_;
   int notificationsHeld_ = 0;
 };

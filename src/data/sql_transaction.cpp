@@ -71,9 +71,8 @@ void TSQLTransaction::Rollback() {
 }
 
 void TSQLTransaction::CloseDataSets() {
-  // Indexes into the live list: closing a record set releases its write-back
-  // statements, which leave the list behind it.
-  for (size_t i = 0; i < dataSets_.size(); ++i) dataSets_[i]->Close();
+  // Closing a record set attaches and detaches nothing: the list stays as it is.
+  for (TSQLQuery* dataSet : dataSets_) dataSet->Close();
 }
 
 void TSQLTransaction::Send(const char* sql) {

@@ -11,7 +11,9 @@ class TSQLQuery;
 // Invariant: Active() follows SQLite's own state. SQLite ends a transaction by
 // itself when a statement or a "COMMIT" fails with a full disk or an I/O error;
 // the transaction is then inactive, so that the next write starts a new one
-// and a close does not fail on a "ROLLBACK" without a transaction.
+// and a close does not fail on a "ROLLBACK" without a transaction. Commit and
+// Rollback first close the attached record sets; closing one attaches and
+// detaches nothing, so that loop walks a list that does not change under it.
 class TSQLTransaction {
  public:
   TSQLTransaction() = default;

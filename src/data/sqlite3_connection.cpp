@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ranges>
 
 #include "data/database_error.h"
 #include "data/sql_query.h"
@@ -60,12 +61,11 @@ void TSQLite3Connection::Open() {
 
 void TSQLite3Connection::Close() {
   if (!Connected()) return;
-  // Indexes into the live list: closing a record set releases its write-back
-  // statements, which leave the list.
-  for (size_t i = dataSets_.size(); i-- > 0;) {
-    if (i < dataSets_.size()) dataSets_[i]->Close();
-  }
-  for (size_t i = transactions_.size(); i-- > 0;) transactions_[i]->EndTransaction();
+  // Closing record sets and ending transactions attaches and detaches
+  // nothing, so the lists stay as they are while these loops walk them.
+  for (TSQLQuery* dataSet : std::views::reverse(dataSets_)) dataSet->Close();
+  for (TSQLTransaction* transaction : std::views::reverse(transactions_))
+    transaction->EndTransaction();
   // Statement objects keep their prepared statements past Close; the handle
   // can only close once every statement on it is finalized.
   for (TSQLQuery* dataSet : dataSets_) dataSet->UnPrepare();

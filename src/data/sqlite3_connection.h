@@ -12,7 +12,13 @@ class TSQLTransaction;
 // Invariant: Handle() is non-null exactly while Connected(). The connection
 // keeps the record sets and transactions attached to it, in attaching order;
 // closing closes the record sets (last attached first), ends the transactions
-// (last attached first, a rollback when active) and then closes the handle.
+// (last attached first, a rollback when active), finalizes the record sets'
+// statements and then closes the handle. Every statement prepared on the
+// handle belongs to an attached record set, which finalizes it in Close or
+// UnPrepare. Attaching and detaching happen only when a record set or
+// transaction is wired, rewired or destroyed, never while one closes (nor in
+// what a data link does when told of it), so the close loops walk lists that
+// do not change under them.
 class TSQLite3Connection {
  public:
   TSQLite3Connection() = default;

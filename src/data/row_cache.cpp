@@ -1,0 +1,155 @@
+#include "data/row_cache.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "data/database_error.h"
+#include "data/statement.h"
+
+void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes) {
+  select_ = &select;
+  columnTypes_ = std::move(columnTypes);
+  rows_.clear();
+  pendingRow_ = onFirstRow;
+  allFetched_ = !onFirstRow;
+  current_ = 0;
+}
+
+void TRowCache::Clear() {
+  rows_.clear();
+  select_ = nullptr;
+  pendingRow_ = false;
+  allFetched_ = true;
+  bof_ = eof_ = false;
+}
+
+TRow TRowCache::ReadRow() const {
+  sqlite3_stmt* statement = select_->Handle();
+  TRow row;
+  row.reserve(columnTypes_.size());
+  for (int i = 0; i < static_cast<int>(columnTypes_.size()); ++i) {
+    const TFieldType type = columnTypes_[i];
+    const int storage = sqlite3_column_type(statement, i);
+    if (storage == SQLITE_NULL) {
+      row.emplace_back();
+    } else if (IsFloatKind(type)) {
+      row.emplace_back(sqlite3_column_double(statement, i));
+    } else if (type == TFieldType::ftLargeint) {
+      row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+    } else if (IsIntegerKind(type)) {
+      row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int(statement, i)));
+    } else if (type == TFieldType::ftBlob) {
+      const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, i));
+      row.emplace_back(TBlob{std::string(bytes, sqlite3_column_bytes(statement, i))});
+    } else {
+      // Text is held whole, also beyond a field's width, so that writing it
+      // back can never shorten a stored value.
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      row.emplace_back(std::string(text, sqlite3_column_bytes(statement, i)));
+    }
+  }
+  return row;
+}
+
+int TRowCache::FetchPacket() {
+  int added = 0;
+  while (added < kPacketRecords) {
+    if (!pendingRow_) {
+      if (allFetched_) break;
+      try {
+        pendingRow_ = select_->Step();
+      } catch (const EDatabaseError&) {
+        allFetched_ = true;
+        throw;
+      }
+      if (!pendingRow_) {
+        allFetched_ = true;
+        break;
+      }
+    }
+    rows_.push_back(std::make_unique<TRow>(ReadRow()));
+    pendingRow_ = false;
+    ++added;
+  }
+  return added;
+}
+
+void TRowCache::StopFetching() {
+  if (allFetched_) return;
+  select_->Reset();
+  pendingRow_ = false;
+  allFetched_ = true;
+}
+
+void TRowCache::Next() {
+  bof_ = false;
+  if (current_ + 1 < rows_.size() || (!allFetched_ && FetchPacket() > 0)) {
+    ++current_;
+    eof_ = false;
+  } else {
+    eof_ = true;
+  }
+}
+
+void TRowCache::Prior() {
+  eof_ = false;
+  if (current_ > 0) {
+    --current_;
+    bof_ = false;
+  } else {
+    bof_ = true;
+  }
+}
+
+void TRowCache::First() {
+  current_ = 0;
+  bof_ = true;
+  eof_ = rows_.empty();
+}
+
+void TRowCache::Last() {
+  while (!allFetched_) FetchPacket();
+  current_ = rows_.empty() ? 0 : rows_.size() - 1;
+  bof_ = rows_.empty();
+  eof_ = true;
+}
+
+void TRowCache::MoveTo(const TRow* row) {
+  const auto at =
+      std::find_if(rows_.begin(), rows_.end(), [&](const auto& held) { return held.get() == row; });
+  if (at != rows_.end()) current_ = static_cast<size_t>(at - rows_.begin());
+}
+
+void TRowCache::InsertRow(size_t position) {
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position),
+               std::make_unique<TRow>(columnTypes_.size()));
+  current_ = position;
+}
+
+void TRowCache::AppendNewRow() {
+  bof_ = false;
+  eof_ = true;
+  InsertRow(rows_.size());
+}
+
+std::unique_ptr<TRow> TRowCache::TakeCurrentRow() {
+  std::unique_ptr<TRow> row = std::move(rows_[current_]);
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
+  KeepCursorInRange();
+  if (rows_.empty()) bof_ = eof_ = true;
+  return row;
+}
+
+void TRowCache::RestoreRow(std::unique_ptr<TRow> row) {
+  rows_.push_back(std::move(row));
+}
+
+void TRowCache::RemoveRow(const TRow* row) {
+  rows_.erase(std::find_if(rows_.begin(), rows_.end(),
+                           [&](const auto& held) { return held.get() == row; }));
+}
+
+void TRowCache::KeepCursorInRange() {
+  if (current_ >= rows_.size()) current_ = rows_.empty() ? 0 : rows_.size() - 1;
+}

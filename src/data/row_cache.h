@@ -1,0 +1,88 @@
+// The rows of a select as far as they have been read, and the cursor on them.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "data/field_kinds.h"
+#include "data/params.h"
+
+class TStatement;
+
+// One row's values, one per column. Rows are held by address, so that the
+// change log can refer to a row while rows are added and removed around it.
+using TRow = std::vector<TValue>;
+
+// Reads a select's rows lazily, at most kPacketRecords at a time, and keeps
+// them with rows inserted among them; holds the cursor and its Bof and Eof
+// flags.
+//
+// Invariants: Current() < Count() unless the cache is empty (then 0). Once
+// AllFetched() the select is not stepped again until the next Start. Cleared,
+// Bof() and Eof() are false.
+class TRowCache {
+ public:
+  static constexpr int kPacketRecords = 10;
+
+  // Starts over on `select`, already stepped once: `onFirstRow` says whether
+  // it stands on a row. Values are read as `columnTypes` say. The select
+  // must outlive the reading (until Clear, StopFetching or AllFetched()).
+  void Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes);
+  // Drops the rows and forgets the select.
+  void Clear();
+
+  // Reads up to a packet of rows; returns how many were added. A failed step
+  // ends the reading: the select would start again from its first row.
+  int FetchPacket();
+  bool AllFetched() const { return allFetched_; }
+  // Ends the reading: the rows not read yet stay unread until the next Start.
+  void StopFetching();
+
+  bool Empty() const { return rows_.empty(); }
+  size_t Count() const { return rows_.size(); }
+  size_t Current() const { return current_; }
+  // The current row; the cache must not be empty.
+  TRow& CurrentRow() { return *rows_[current_]; }
+  const TRow& CurrentRow() const { return *rows_[current_]; }
+  // The current row, or nullptr when empty.
+  const TRow* CurrentRowOrNull() const { return rows_.empty() ? nullptr : rows_[current_].get(); }
+  bool Bof() const { return bof_; }
+  bool Eof() const { return eof_; }
+
+  // Moves of the cursor. A move that finds no row sets Bof (back) or Eof
+  // (forward) and keeps the current row. Next and Last read on as needed.
+  void Next();
+  void Prior();
+  void First();
+  void Last();
+  // Makes `row` current; nothing when the cache does not hold it.
+  void MoveTo(const TRow* row);
+
+  // Puts an empty row of the columns' width at `position` and makes it current.
+  void InsertRow(size_t position);
+  // Takes the current row out; the next row (or the last) becomes current.
+  // With no row left, Bof and Eof are set.
+  std::unique_ptr<TRow> TakeCurrentRow();
+  // Puts `row` back at the end (the place it had is not kept). The cursor
+  // stays where it is.
+  void RestoreRow(std::unique_ptr<TRow> row);
+  // Drops `row`, which the cache holds. The cursor keeps its index; call
+  // KeepCursorInRange after the last change.
+  void RemoveRow(const TRow* row);
+  void KeepCursorInRange();
+  // Puts an empty row after the last and makes it current: Bof off, Eof on.
+  void AppendNewRow();
+
+ private:
+  TRow ReadRow() const;
+
+  TStatement* select_ = nullptr;
+  std::vector<TFieldType> columnTypes_;
+  std::vector<std::unique_ptr<TRow>> rows_;
+  size_t current_ = 0;
+  bool bof_ = false;
+  bool eof_ = false;
+  bool pendingRow_ = false;  // the select stands on a row not read into rows_ yet
+  bool allFetched_ = true;
+};
