@@ -113,20 +113,22 @@ TEST_F(NavigatorKeysTest, TheHintsAndDescriptionsNameTheKeys) {
 
 // The hint of an arrow appears 500 ms after the mouse comes to rest on it and
 // goes 2500 ms later. Late timers on a busy machine only make both later, so
-// the lower bounds hold on every try and the upper bounds on one of three.
-// The hint's own hiding timer is coarse: Qt lets it fire up to 5 % early.
+// the lower bounds hold on every try and the upper bounds, which tell these
+// times from Qt's own (700 ms, then about 10 s), on one of five. The clock
+// starts before the mouse moves, so it never runs short. The hint's own hiding
+// timer is coarse: Qt lets it fire up to 5 % early.
 TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf) {
   QToolButton* next = form->DBNavigator1->Button(nbNext);
   QWindow* window = form->windowHandle();
   bool withinBounds = false;
-  for (int attempt = 0; attempt < 3 && !withinBounds; ++attempt) {
+  for (int attempt = 0; attempt < 5 && !withinBounds; ++attempt) {
     QTest::mouseMove(window, QPoint(10, 270));
     QElapsedTimer clock;
     clock.start();
     while (QToolTip::isVisible() && clock.elapsed() < 5000) QTest::qWait(5);
     ASSERT_FALSE(QToolTip::isVisible());
-    QTest::mouseMove(window, next->mapTo(form, next->rect().center()));
     clock.restart();
+    QTest::mouseMove(window, next->mapTo(form, next->rect().center()));
     while (!QToolTip::isVisible() && clock.elapsed() < 5000) QTest::qWait(5);
     const qint64 shown = clock.elapsed();
     ASSERT_TRUE(QToolTip::isVisible());
@@ -135,7 +137,7 @@ TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf
     while (QToolTip::isVisible() && clock.elapsed() < shown + 20000) QTest::qWait(5);
     const qint64 visible = clock.elapsed() - shown;
     EXPECT_GE(visible, 2375);
-    withinBounds = shown < 650 && visible < 2900;
+    withinBounds = shown < 680 && visible < 4000;
     if (!withinBounds) std::cerr << "try " << attempt << ": " << shown << " / " << visible << "\n";
   }
   EXPECT_TRUE(withinBounds);
