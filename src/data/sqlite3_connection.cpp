@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ranges>
 
 #include "data/database_error.h"
 #include "data/sql_query.h"
@@ -63,9 +62,11 @@ void TSQLite3Connection::Close() {
   if (!Connected()) return;
   // Closing record sets and ending transactions attaches and detaches
   // nothing, so the lists stay as they are while these loops walk them.
-  for (TSQLQuery* dataSet : std::views::reverse(dataSets_)) dataSet->Close();
-  for (TSQLTransaction* transaction : std::views::reverse(transactions_))
-    transaction->EndTransaction();
+  for (auto dataSet = dataSets_.rbegin(); dataSet != dataSets_.rend(); ++dataSet)
+    (*dataSet)->Close();
+  for (auto transaction = transactions_.rbegin(); transaction != transactions_.rend();
+       ++transaction)
+    (*transaction)->EndTransaction();
   // Statement objects keep their prepared statements past Close; the handle
   // can only close once every statement on it is finalized.
   for (TSQLQuery* dataSet : dataSets_) dataSet->UnPrepare();
