@@ -158,3 +158,15 @@ TEST_F(ApplyUpdatesTest, ClosedRecordSetRefusesTheWriteBack) {
     EXPECT_STREQ(error.what(), "Operation cannot be performed on an inactive dataset");
   }
 }
+
+// The write-back's prepared statements end with the record set: the
+// connection can close its handle after a write-back.
+TEST_F(ApplyUpdatesTest, TheConnectionClosesAfterAWriteBack) {
+  db.Open(path, "SELECT * FROM ELLIPSOIDS");
+  db.query.Edit();
+  db.query.FieldByName("NAME").SetAsString("Written back");
+  db.query.Post();
+  db.query.ApplyUpdates();
+  EXPECT_NO_THROW(db.connection.Close());
+  EXPECT_FALSE(db.connection.Connected());
+}
