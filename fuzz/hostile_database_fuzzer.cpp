@@ -19,11 +19,16 @@
 
 namespace {
 
+// The harness's own branches are no coverage worth keeping inputs for: only
+// the code under test guides the fuzzer, and fewer features keep each
+// execution's bookkeeping small.
+#define HARNESS __attribute__((no_sanitize("coverage")))
+
 class Input {
  public:
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string Bytes(size_t most) {
+  HARNESS uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  HARNESS std::string Bytes(size_t most) {
     const size_t length = std::min<size_t>(Byte() % (most + 1), size_ - std::min(at_, size_));
     std::string out(reinterpret_cast<const char*>(data_) + std::min(at_, size_), length);
     at_ += length;
@@ -41,7 +46,7 @@ const char* kTypes[] = {"VARCHAR(8)", "VARCHAR",        "TEXT",       "DOUBLE",
                         "",           "NUMERIC(10,6)",  "CHAR(3)",    "DATETIME",
                         "BOOLEAN",    "VARCHAR(99999)", "NVARCHAR(2)"};
 
-void Bind(sqlite3_stmt* statement, int position, Input& in) {
+HARNESS void Bind(sqlite3_stmt* statement, int position, Input& in) {
   switch (in.Byte() % 6) {
     case 0:
       sqlite3_bind_null(statement, position);
@@ -71,7 +76,7 @@ void Bind(sqlite3_stmt* statement, int position, Input& in) {
 }
 
 // Builds the table on `db`; false when SQLite refuses the generated schema.
-bool CreateTable(sqlite3* db, Input& in) {
+HARNESS bool CreateTable(sqlite3* db, Input& in) {
   const int columns = 1 + in.Byte() % 5;
   std::string sql = "CREATE TABLE ELLIPSOIDS (";
   for (int i = 0; i < columns; ++i) {
