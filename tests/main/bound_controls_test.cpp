@@ -15,17 +15,11 @@
 
 namespace {
 
-const char* kTable =
-    "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
-    " B DOUBLE, INV_F DOUBLE);";
-
 class BoundControlsTest : public ::testing::Test {
  protected:
   // Starts the window on a table holding `rows` (SQL value lists).
   void StartWith(const std::vector<std::string>& rows) {
-    std::string sql = kTable;
-    for (const std::string& row : rows) sql += "INSERT INTO ELLIPSOIDS VALUES (" + row + ");";
-    ExecSql(session.DatabasePath(), sql);
+    session.CreateTableWithRows(rows);
     form = session.Start();
   }
   void StartWithSample() {

@@ -18,10 +18,6 @@
 
 namespace {
 
-const char* kTable =
-    "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
-    " B DOUBLE, INV_F DOUBLE);";
-
 enum class Box { Name, SemiMajorAxis, Flattening };
 
 enum class Way { MenuPaste, MenuCut, MenuDelete, MiddleClickPaste, Drop };
@@ -43,9 +39,7 @@ struct Change {
 class UserEditsTest : public ::testing::Test {
  protected:
   void StartWith(const std::vector<std::string>& rows) {
-    std::string sql = kTable;
-    for (const std::string& row : rows) sql += "INSERT INTO ELLIPSOIDS VALUES (" + row + ");";
-    ExecSql(session.DatabasePath(), sql);
+    session.CreateTableWithRows(rows);
     form = session.Start();
   }
   void StartWithSample() {

@@ -43,6 +43,14 @@ void EditorSession::CreateSampleDatabase() {
   ::CreateSampleDatabase(databasePath_);
 }
 
+void EditorSession::CreateTableWithRows(const std::vector<std::string>& rows) {
+  std::string sql =
+      "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
+      " B DOUBLE, INV_F DOUBLE);";
+  for (const std::string& row : rows) sql += "INSERT INTO ELLIPSOIDS VALUES (" + row + ");";
+  ExecSql(databasePath_, sql);
+}
+
 TfrmSetEllipsoid* EditorSession::Start() {
   application_->Initialize();
   application_->CreateForm(frmSetEllipsoid);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "main/frm_set_ellipsoid.h"
@@ -21,6 +22,9 @@ class EditorSession {
   const std::string& DatabasePath() const { return databasePath_; }
   // Writes the sample database to DatabasePath().
   void CreateSampleDatabase();
+  // Writes a table ELLIPSOIDS of the sample's shape (CODE VARCHAR(8) the
+  // primary key) holding `rows`, each an SQL value list, to DatabasePath().
+  void CreateTableWithRows(const std::vector<std::string>& rows);
 
   // Initialize, CreateForm, show and activate the window.
   TfrmSetEllipsoid* Start();
