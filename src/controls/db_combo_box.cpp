@@ -6,8 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "controls/application_link.h"
 #include "binding/field_text.h"
+#include "controls/application_link.h"
 #include "data/field.h"
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {

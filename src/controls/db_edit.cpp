@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <algorithm>
 
-#include "controls/application_link.h"
 #include "binding/field_text.h"
+#include "controls/application_link.h"
 #include "data/field.h"
 
 namespace {
