@@ -3,7 +3,6 @@
 #include <charconv>
 
 #include "data/field.h"
-#include "rules/ellipsoid_rules.h"
 #include "rules/float_errors.h"
 #include "rules/float_to_text.h"
 #include "rules/str_to_float.h"
