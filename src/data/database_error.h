@@ -15,3 +15,18 @@ class EUpdateError : public EDatabaseError {
  public:
   using EDatabaseError::EDatabaseError;
 };
+
+// A "BEGIN" failed. Whatever was committed before it stays committed; no
+// transaction is open until the next statement starts one.
+class EBeginError : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// A write was refused because the connection's read snapshot is stale (WAL
+// mode: another connection committed since it was taken). The write changed
+// nothing.
+class EStaleSnapshot : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};

@@ -1,6 +1,7 @@
 // TSQLQuery as a record set: moving, editing, posting, the change log.
 #include "data/database_error.h"
 #include "data/sql_query.h"
+#include "data/sql_transaction.h"
 
 void TSQLQuery::CheckActive() const {
   if (!Active()) throw EDatabaseError("Operation cannot be performed on an inactive dataset");
@@ -31,8 +32,13 @@ void TSQLQuery::SetFieldValue(int index, TValue value) {
 void TSQLQuery::Next() {
   CheckActive();
   CheckBrowseMode();
+  BeginBeforeReading();
   rows_.Next();
   Notify(TDataEvent::DataSetChanged);
+}
+
+void TSQLQuery::BeginBeforeReading() {
+  if (!rows_.AllFetched() && transaction_ != nullptr) transaction_->StartTransaction();
 }
 
 void TSQLQuery::Prior() {
@@ -52,6 +58,7 @@ void TSQLQuery::First() {
 void TSQLQuery::Last() {
   CheckActive();
   CheckBrowseMode();
+  BeginBeforeReading();
   rows_.Last();
   Notify(TDataEvent::DataSetChanged);
 }

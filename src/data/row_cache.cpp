@@ -13,6 +13,8 @@ void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldTyp
   rows_.clear();
   pendingRow_ = onFirstRow;
   allFetched_ = !onFirstRow;
+  stopped_ = false;
+  stepped_ = 0;
   current_ = 0;
 }
 
@@ -21,6 +23,8 @@ void TRowCache::Clear() {
   select_ = nullptr;
   pendingRow_ = false;
   allFetched_ = true;
+  stopped_ = false;
+  stepped_ = 0;
   bof_ = eof_ = false;
 }
 
@@ -53,33 +57,49 @@ TRow TRowCache::ReadRow() const {
 }
 
 int TRowCache::FetchPacket() {
+  if (allFetched_) return 0;
   int added = 0;
-  while (added < kPacketRecords) {
-    if (!pendingRow_) {
-      if (allFetched_) break;
-      try {
-        pendingRow_ = select_->Step();
-      } catch (const EDatabaseError&) {
-        allFetched_ = true;
-        throw;
-      }
-      if (!pendingRow_) {
-        allFetched_ = true;
-        break;
-      }
+  try {
+    if (stopped_ && !ResumeReading()) {
+      allFetched_ = true;
+      return 0;
     }
-    rows_.push_back(std::make_unique<TRow>(ReadRow()));
+    while (added < kPacketRecords) {
+      if (!pendingRow_) {
+        pendingRow_ = select_->Step();
+        if (!pendingRow_) {
+          allFetched_ = true;
+          break;
+        }
+      }
+      rows_.push_back(std::make_unique<TRow>(ReadRow()));
+      pendingRow_ = false;
+      ++stepped_;
+      ++added;
+    }
+  } catch (const EDatabaseError&) {
+    // The failed step has reset the select; the next fetch starts it again.
     pendingRow_ = false;
-    ++added;
+    stopped_ = true;
+    throw;
   }
   return added;
+}
+
+bool TRowCache::ResumeReading() {
+  select_->Reset();
+  stopped_ = false;
+  for (size_t passed = 0; passed < stepped_; ++passed) {
+    if (!select_->Step()) return false;
+  }
+  return true;
 }
 
 void TRowCache::StopFetching() {
   if (allFetched_) return;
   select_->Reset();
   pendingRow_ = false;
-  allFetched_ = true;
+  stopped_ = true;
 }
 
 void TRowCache::Next() {

@@ -20,7 +20,10 @@ using TRow = std::vector<TValue>;
 //
 // Invariants: Current() < Count() unless the cache is empty (then 0). Once
 // AllFetched() the select is not stepped again until the next Start. Cleared,
-// Bof() and Eof() are false.
+// Bof() and Eof() are false. stepped_ counts the select's rows read into the
+// cache since Start; a reading that was stopped (StopFetching, a failed step)
+// resumes on the next fetch by running the select again and passing over that
+// many rows, so that a fault never makes the rest of the table unreachable.
 class TRowCache {
  public:
   static constexpr int kPacketRecords = 10;
@@ -33,10 +36,12 @@ class TRowCache {
   void Clear();
 
   // Reads up to a packet of rows; returns how many were added. A failed step
-  // ends the reading: the select would start again from its first row.
+  // stops the reading as StopFetching does and throws its error.
   int FetchPacket();
   bool AllFetched() const { return allFetched_; }
-  // Ends the reading: the rows not read yet stay unread until the next Start.
+  // Resets the select, so that it holds no read and no snapshot any more. The
+  // rows held stay; the next fetch runs the select again from its first row,
+  // passes over the rows already read and reads on from there.
   void StopFetching();
 
   bool Empty() const { return rows_.empty(); }
@@ -83,6 +88,12 @@ class TRowCache {
   size_t current_ = 0;
   bool bof_ = false;
   bool eof_ = false;
+  // Steps the select to the row after the last one read, after a stop.
+  // Returns false when the select has no such row any more.
+  bool ResumeReading();
+
   bool pendingRow_ = false;  // the select stands on a row not read into rows_ yet
   bool allFetched_ = true;
+  bool stopped_ = false;  // the select was reset with rows still to read
+  size_t stepped_ = 0;    // the select's rows read into the cache since Start
 };

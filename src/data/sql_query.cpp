@@ -77,7 +77,15 @@ void TSQLQuery::ExecSQL() {
   rowsAffected_ = -1;
   Prepare();
   Bind();
-  statement_.Step();
+  try {
+    statement_.Step();
+  } catch (const EStaleSnapshot&) {
+    // The refused write changed nothing, and the connection's recovery has
+    // let the stale snapshot go: run it once more on a fresh one.
+    EnsureConnection();
+    Bind();
+    statement_.Step();
+  }
   const TStatementKind kind = StatementKindOf(SQL.Text());
   if (kind == TStatementKind::Insert || kind == TStatementKind::Update ||
       kind == TStatementKind::Delete)

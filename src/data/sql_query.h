@@ -76,6 +76,8 @@ class TSQLQuery {
   // Finalizes the own statement; the write-back statements stay.
   void UnPrepare() { statement_.Finalize(); }
   // Prepares when needed, binds the parameters and runs the statement once.
+  // A write refused for a stale snapshot runs once more after the
+  // connection has let the snapshot go.
   void ExecSQL();
   // The rows the last ExecSQL inserted, updated or deleted; -1 when it ran no
   // such statement or failed.
@@ -146,8 +148,9 @@ class TSQLQuery {
   };
   std::vector<TPendingUpdate> PendingUpdates() const;
 
-  // Ends the select's reading: rows not read yet stay unread until the
-  // record set is opened again. The connection calls it after an I/O error.
+  // Resets the select so that it holds no read: the rows held stay, and the
+  // next move that needs more rows runs it again from after the last row
+  // read. The connection calls it after an I/O error or a stale snapshot.
   void StopFetching();
 
   // ---- For fields and data sources ----
@@ -164,6 +167,9 @@ class TSQLQuery {
   void CheckActive() const;
   void CheckWritable() const;
   bool Editing() const;
+  // Rows are read inside the transaction: one that SQLite ended after a
+  // fault is begun again before the select runs on.
+  void BeginBeforeReading();
 
   void CreateFields(bool onFirstRow);
   // On the empty row just made current.

@@ -43,14 +43,27 @@ void TSQLTransaction::StartTransaction() {
   if (Active()) return;
   if (database_ == nullptr) throw EDatabaseError("Database not assigned!");
   database_->Open();
-  Send("BEGIN");
-  active_ = true;
+  Begin();
 }
 
 void TSQLTransaction::CommitRetaining() {
   if (!Active()) return;
   Send("COMMIT");
-  Send("BEGIN");
+  Begin();
+}
+
+void TSQLTransaction::RollbackRetaining() {
+  if (Active()) Send("ROLLBACK");
+  Begin();
+}
+
+void TSQLTransaction::Begin() {
+  try {
+    Send("BEGIN");
+  } catch (const EDatabaseError& error) {
+    throw EBeginError(error.what());
+  }
+  active_ = true;
 }
 
 void TSQLTransaction::Commit() {

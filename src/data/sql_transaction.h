@@ -33,8 +33,14 @@ class TSQLTransaction {
   // Connects the database when needed, then sends "BEGIN". Nothing when active.
   void StartTransaction();
   // "COMMIT" then "BEGIN"; the record sets stay open. Nothing when inactive.
-  // A failed "COMMIT" sends no "BEGIN".
+  // A failed "COMMIT" sends no "BEGIN" and throws EDatabaseError: the work
+  // is not committed (still in the transaction when Active(), rolled back by
+  // SQLite otherwise). A failed "BEGIN" throws EBeginError: the work is
+  // committed.
   void CommitRetaining();
+  // "ROLLBACK" when active, then "BEGIN"; the record sets stay open and their
+  // pending reads go on. Throws EBeginError when the "BEGIN" fails.
+  void RollbackRetaining();
   // Close the transaction's record sets, then "COMMIT". Nothing when inactive.
   void Commit();
   // Close the transaction's record sets, then "ROLLBACK". Nothing when inactive.
@@ -48,6 +54,8 @@ class TSQLTransaction {
 
  private:
   void CloseDataSets();
+  // Sends "BEGIN"; a failure throws EBeginError.
+  void Begin();
   // Sends `sql`; on failure marks the transaction as SQLite leaves it, then throws.
   void Send(const char* sql);
 

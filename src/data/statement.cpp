@@ -58,6 +58,9 @@ void TStatement::Reset() {
 
 void TStatement::Fail() {
   const std::string message = sqlite3_errmsg(connection_->Handle());
+  const bool staleSnapshot =
+      sqlite3_extended_errcode(connection_->Handle()) == SQLITE_BUSY_SNAPSHOT;
   connection_->RecoverFromFailure();
+  if (staleSnapshot) throw EStaleSnapshot(message);
   throw EDatabaseError(message);
 }

@@ -16,7 +16,8 @@ class TSQLite3Connection;
 // Errors raise EDatabaseError with SQLite's own message. A failed prepare or
 // step first lets the connection recover (TSQLite3Connection::
 // RecoverFromFailure), so that the error state SQLite keeps after an I/O
-// error or a stale snapshot does not outlast the failure.
+// error or a stale snapshot does not outlast the failure. A write refused for
+// a stale snapshot raises EStaleSnapshot.
 class TStatement {
  public:
   TStatement() = default;

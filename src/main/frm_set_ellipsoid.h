@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,9 +51,15 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
  private:
   // Shows the warning of a refused entry, then moves the focus to its box.
   void WarnRefused(TEllipsoidCheck refusal, const std::string& warning);
-  // Commits the entry Apply has just written, Apply and New already set for
-  // success. A commit that SQLite rolled back leaves them as before Apply.
-  void CommitEntry();
+  // Runs `write` (one command's statement) and commits it. When any step up
+  // to the commit fails, rolls the write back, begins the next transaction
+  // and throws the error with `notSavedNote` after SQLite's text. Returns the
+  // error of a "BEGIN" that failed after a successful commit, else null.
+  std::exception_ptr WriteAndCommit(const std::function<void()>& write,
+                                    const std::string& notSavedNote);
+  // "ROLLBACK" and "BEGIN", dropping their errors: what a failed command left
+  // in the transaction goes, and the next command finds one open.
+  void RollBackCommand();
 
   // The owner of the four database objects; the F pointers name its members
   // while it exists and are null otherwise.

@@ -1,4 +1,7 @@
 // The record commands New, Apply and Delete.
+#include <exception>
+#include <functional>
+
 #include "controls/message_dlg.h"
 #include "data/database_error.h"
 #include "data/database_objects.h"
@@ -66,20 +69,33 @@ void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal, const std::string& w
   }
 }
 
-// A full disk or an I/O error makes SQLite roll the whole transaction back:
-// the entry then exists only on the screen, and Apply comes back so that the
-// same entry can be applied once the fault is gone. A busy commit keeps the
-// write in the open transaction, which the next command's commit carries, so
-// Apply stays off.
-void TfrmSetEllipsoid::CommitEntry() {
+// Invariant between commands: the transaction holds nothing uncommitted.
+// Apply and Delete commit their write before they end, or roll it back when
+// any step up to that commit fails and say so. No change waits out of sight
+// for a later commit, no refused commit keeps its lock, and no later fault
+// can take an earlier change down with it.
+std::exception_ptr TfrmSetEllipsoid::WriteAndCommit(const std::function<void()>& write,
+                                                    const std::string& notSavedNote) {
   try {
+    write();
     FTrans->CommitRetaining();
+  } catch (const EBeginError&) {
+    return std::current_exception();  // committed: the next statement begins again
+  } catch (const EDatabaseError& error) {
+    RollBackCommand();
+    std::string message = error.what();
+    if (!message.empty() && message.back() != '.') message += '.';
+    throw EDatabaseError(message + "\n\n" + notSavedNote);
+  }
+  return nullptr;
+}
+
+void TfrmSetEllipsoid::RollBackCommand() {
+  try {
+    FTrans->RollbackRetaining();
   } catch (const EDatabaseError&) {
-    if (!FTrans->Active()) {
-      cmdApply->setEnabled(true);
-      cmdNew->setEnabled(!FNewRecordState);
-    }
-    throw;
+    // The command's own error is the one to report; the next statement
+    // begins the transaction again.
   }
 }
 
@@ -95,26 +111,32 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
     if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, NewEntryRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
-    WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
+    const std::exception_ptr beginFailure = WriteAndCommit(
+        [&] { WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value); },
+        NotSavedNote(code, true));
     cmdApply->setEnabled(false);
     cmdNew->setEnabled(true);
-    CommitEntry();
     FNewRecordState = false;
+    if (beginFailure) std::rethrow_exception(beginFailure);
   } else {
     // An update has no bounds, but never writes a number that was not read.
     const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
     if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, UpdateRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
-    WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
-    // Nothing written, nothing to commit: the state stays so that the code
-    // can be corrected and the entry applied again.
+    // An update that matched no row is committed too: it changed nothing,
+    // but it took the write lock, which the commit gives back.
+    const std::exception_ptr beginFailure = WriteAndCommit(
+        [&] { WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value); },
+        NotSavedNote(code, false));
     if (statement->RowsAffected() == 0) {
+      // Apply stays on, so that the code can be corrected and the entry
+      // applied again.
       ShowWarning(NoEllipsoidWarning(code, "updated"));
       dbtxtEllipsoidCode->setFocus();
-      return;
+    } else {
+      cmdApply->setEnabled(false);
     }
-    cmdApply->setEnabled(false);
-    CommitEntry();
+    if (beginFailure) std::rethrow_exception(beginFailure);
   }
 }
 
@@ -124,23 +146,33 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   if (MessageDlg(kDeleteCaption, kDeleteConfirmation, mtConfirmation, MsgDlgSet({mbOK, mbCancel}),
                  0) != mrOK)
     return;
-  statement->Close();
-  statement->SQL.SetText(kDeleteEllipsoid);
-  statement->ParamByName("CODE").SetAsString(code);
-  statement->ExecSQL();
+  // A failed "BEGIN" after the commit needs no report of its own: the
+  // reload below begins the transaction again, or fails with its error.
+  WriteAndCommit(
+      [&] {
+        statement->Close();
+        statement->SQL.SetText(kDeleteEllipsoid);
+        statement->ParamByName("CODE").SetAsString(code);
+        statement->ExecSQL();
+        // The pending changes of the browse record set are dropped, not
+        // written: they hold rows Apply already wrote, stale B values and
+        // rows emptied by New, and the reload below discards them anyway.
+        // Nothing between the delete and its commit reads the boxes, so no
+        // text typed there can fail the delete. A closed record set has none
+        // to drop, and the reload opens it.
+        FSQL->CancelUpdates();
+      },
+      NotDeletedNote(code));
   const bool deletedAny = statement->RowsAffected() > 0;
-  // The pending changes of the browse record set are dropped, not written:
-  // they hold rows Apply already wrote, stale B values and rows emptied by
-  // New, and the reload below discards them anyway. Nothing between the
-  // delete and its commit reads the boxes, so no text typed there can leave
-  // the delete run but uncommitted. A closed record set has none to drop,
-  // and the reload opens it.
-  FSQL->CancelUpdates();
-  FTrans->CommitRetaining();
-  FSQL->Close();
-  FSQL->SQL.Clear();
-  FSQL->SQL.SetText(kSelectEllipsoids);
-  FSQL->Open();
-  FTrans->CommitRetaining();
+  try {
+    FSQL->Close();
+    FSQL->SQL.Clear();
+    FSQL->SQL.SetText(kSelectEllipsoids);
+    FSQL->Open();
+    FTrans->CommitRetaining();
+  } catch (const EDatabaseError&) {
+    RollBackCommand();  // the deletion is committed; only the reload failed
+    throw;
+  }
   if (!deletedAny) ShowWarning(NoEllipsoidWarning(code, "deleted"));
 }

@@ -27,3 +27,12 @@ std::string UpdateRefusal(TEllipsoidCheck refusal) {
 std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas) {
   return "No ellipsoid has the code \"" + code + "\"; nothing was " + nothingWas + ".";
 }
+
+std::string NotSavedNote(const std::string& code, bool newEntry) {
+  return std::string(newEntry ? "The new ellipsoid" : "The change to the ellipsoid") +
+         " with the code \"" + code + "\" was not saved; Apply is available to try again.";
+}
+
+std::string NotDeletedNote(const std::string& code) {
+  return "The ellipsoids with the code \"" + code + "\" were not deleted.";
+}

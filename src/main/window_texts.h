@@ -22,3 +22,8 @@ std::string UpdateRefusal(TEllipsoidCheck refusal);
 // The warning for an update or delete that found no row with `code`;
 // `nothingWas` is "updated" or "deleted".
 std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas);
+
+// What a failed Apply or Delete adds to the database's error: the command's
+// write was rolled back, so nothing of it is in the file.
+std::string NotSavedNote(const std::string& code, bool newEntry);
+std::string NotDeletedNote(const std::string& code);

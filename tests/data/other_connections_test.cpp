@@ -1,7 +1,9 @@
 // Another connection on the same file: a short read across a commit, and a
 // commit that leaves this connection's WAL snapshot stale.
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <algorithm>
 
 #include <chrono>
 
@@ -30,9 +32,10 @@ TEST(OtherConnections, ACommitWaitsForAReadThatEndsWithinTheBusyTimeout) {
 
 // The record set's pending select and the open transaction hold the snapshot.
 // A write refused for it ends the transaction with COMMIT (never ROLLBACK: a
-// connection whose snapshot went stale has written nothing in it) and stops
-// the record set's reading; the record set keeps the rows it holds.
-TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotLetsTheSnapshotGo) {
+// connection whose snapshot went stale has written nothing in it), resets the
+// record set's select and runs once more on a fresh snapshot. The record set
+// keeps the rows it holds and reads on past them from the fresh snapshot.
+TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotRunsAgainOnAFreshOne) {
   TempDir dir;
   const std::string path = dir.File("datums.s3db");
   CreateSampleDatabase(path);
@@ -44,23 +47,25 @@ TEST(OtherConnections, AWriteRefusedForAStaleWalSnapshotLetsTheSnapshotGo) {
   ExecSql(path, "UPDATE ELLIPSOIDS SET NAME = 'other' WHERE CODE = '7030'");
   statement->SQL.SetText("UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'");
   recorder.Clear();
-  try {
-    statement->ExecSQL();
-    FAIL() << "the stale snapshot was written to";
-  } catch (const EDatabaseError& error) {
-    EXPECT_STREQ(error.what(), "database is locked");
-  }
-  EXPECT_EQ(recorder.Statements(),
-            (std::vector<std::string>{"UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'",
-                                      "COMMIT", "BEGIN"}));
+  EXPECT_NO_THROW(statement->ExecSQL());
+  const std::string update = "UPDATE ELLIPSOIDS SET NAME = 'mine' WHERE CODE = '1024'";
+  EXPECT_EQ(recorder.Statements(), (std::vector<std::string>{update, "COMMIT", "BEGIN", update}));
+  EXPECT_EQ(statement->RowsAffected(), 1);
   EXPECT_TRUE(db.transaction.Active());
   EXPECT_TRUE(db.query.Active());
   EXPECT_EQ(db.query.RecordCount(), TSQLQuery::kPacketRecords);
 
-  statement->ExecSQL();
   db.transaction.CommitRetaining();
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "mine");
   EXPECT_EQ(QueryValue(path, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "other");
-  for (int i = 0; i < 2 * TSQLQuery::kPacketRecords; ++i) db.query.Next();
-  EXPECT_EQ(db.query.RecNo(), TSQLQuery::kPacketRecords);  // no further rows read
+  const int rows = std::stoi(QueryValue(path, "SELECT COUNT(*) FROM ELLIPSOIDS").value());
+  std::vector<std::string> codes;
+  for (int i = 0; i < rows; ++i) {
+    codes.push_back(db.query.FieldByName("CODE").AsString());
+    db.query.Next();
+  }
+  EXPECT_EQ(db.query.RecNo(), rows);  // every row reached, none twice
+  EXPECT_TRUE(db.query.Eof());
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(std::unique(codes.begin(), codes.end()) - codes.begin(), rows);
 }

@@ -124,26 +124,37 @@ TEST(ReadOnlyDuringTheSession, TheRefusedEntryIsAppliedOnceTheFileIsWritableAgai
   }
 }
 
-TEST_F(FaultsTest, ADeleteOnALockedDatabaseIsReportedAndCommittedByTheNextCommand) {
+// A delete whose commit is refused is rolled back and said to be so; no later
+// command commits it behind the user's back, and repeating it deletes.
+TEST_F(FaultsTest, ADeleteRefusedByALockIsRolledBackReportedAndCanBeRepeated) {
   session.CreateSampleDatabase();
   TfrmSetEllipsoid* form = session.Start();
-  OtherProgramLock reader(Path());
-  answers.Expect(PressEnter());
-  answers.Expect(PressEnter());
-  QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
-  ASSERT_EQ(answers.Seen().size(), 2u);
-  EXPECT_TRUE(answers.Seen()[1].text.startsWith("database is locked.\n\n"));
-  reader.Release();
-  // The next write commits the delete with itself.
+  {
+    OtherProgramLock reader(Path());
+    answers.Expect(PressEnter());
+    answers.Expect(PressEnter());
+    QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+    ASSERT_EQ(answers.Seen().size(), 2u);
+    EXPECT_TRUE(answers.Seen()[1].text.startsWith(
+        "database is locked.\n\nThe ellipsoids with the code \"1024\" were not deleted."))
+        << answers.Seen()[1].text.toStdString();
+  }
   QTest::mouseClick(form->cmdNew, Qt::LeftButton);
   TypeInto(form->dbcboEllipsoidName, "Next command");
   TypeInto(form->dbtxtEllipsoidCode, "9006");
   TypeInto(form->dbtxtSemiMajorAxis, "6378137");
   TypeInto(form->dbtxtFlattening, "298.3");
   QTest::mouseClick(form->cmdApply, Qt::LeftButton);
-  QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
   EXPECT_EQ(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '9006'"), "1");
+  EXPECT_EQ(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'"), "1");
+
+  form->dbtxtEllipsoidCode->SetText("1024");
+  answers.Expect(PressEnter());
+  QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+  EXPECT_EQ(answers.Seen().size(), 3u);  // the confirmation only: no "nothing was deleted"
   EXPECT_EQ(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'"), "0");
+  QTest::mouseClick(form->cmdCancel, Qt::LeftButton);
+  EXPECT_EQ(IntegrityCheck(Path()), "ok");
 }
 
 TEST_F(FaultsTest, WhatApplyCommittedSurvivesAKill) {

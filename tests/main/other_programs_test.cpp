@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "data/sql_query.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
@@ -65,11 +66,11 @@ TEST_F(OtherProgramsTest, ACommitWaitsForAShortReadByAnotherProgram) {
 }
 
 // In WAL mode the editor reads from a snapshot; once another program has
-// committed, a write from that snapshot is refused. The refusal is reported,
-// the stale snapshot let go, and the next write goes in; what the editor
-// committed before stays. The browse record set's pending select holds the
-// snapshot from the start and again from each reload.
-TEST_F(OtherProgramsTest, InAWalFileACommitByAnotherProgramRefusesOnlyTheNextWrite) {
+// committed, a write from that snapshot is refused by SQLite. The editor lets
+// the stale snapshot go and runs the write again on the same click, so the
+// user sees no error; what the editor committed before stays, and stepping
+// reaches every row, the other program's included.
+TEST_F(OtherProgramsTest, InAWalFileAWriteAfterAnotherProgramsCommitGoesInOnTheSameClick) {
   session.CreateSampleDatabase();
   ExecSql(Path(), "PRAGMA journal_mode=WAL");
   form = session.Start();
@@ -78,34 +79,27 @@ TEST_F(OtherProgramsTest, InAWalFileACommitByAnotherProgramRefusesOnlyTheNextWri
   Next();
   ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "1025");
   answers.Expect(PressEnter());  // the confirmation
-  answers.Expect(PressEnter());
   Click(form->cmdDelete);
-  ASSERT_EQ(answers.Seen().size(), 2u);
-  EXPECT_TRUE(answers.Seen()[1].text.startsWith("database is locked.\n\n"))
-      << answers.Seen()[1].text.toStdString();
-  EXPECT_EQ(CountOf("1025"), "1");
-  answers.Expect(PressEnter());  // the confirmation
-  Click(form->cmdDelete);
-  EXPECT_EQ(answers.Seen().size(), 3u);
+  EXPECT_EQ(answers.Seen().size(), 1u);
   EXPECT_EQ(CountOf("1025"), "0");
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // reloaded
 
   ExecSql(Path(), "UPDATE ELLIPSOIDS SET NAME = 'Other program again' WHERE CODE = '7030'");
+  ExecSql(Path(), "INSERT INTO ELLIPSOIDS VALUES ('Added by another program', 'OTHER', 1, 1, 1)");
   TypeInto(form->dbcboEllipsoidName, "Editor");
-  answers.Expect(PressEnter());
   Click(form->cmdApply);
-  ASSERT_EQ(answers.Seen().size(), 4u);
-  EXPECT_TRUE(answers.Seen()[3].text.startsWith("database is locked.\n\n"))
-      << answers.Seen()[3].text.toStdString();
-  EXPECT_TRUE(form->cmdApply->isEnabled());
-  EXPECT_EQ(NameOf("1024"), "CGCS2000");
-  Click(form->cmdApply);
-  EXPECT_EQ(answers.Seen().size(), 4u);
+  EXPECT_EQ(answers.Seen().size(), 1u);
   EXPECT_FALSE(form->cmdApply->isEnabled());
   EXPECT_EQ(NameOf("1024"), "Editor");
+
+  const int rows = std::stoi(QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS").value());
+  for (int i = 1; i < rows; ++i) Next();
+  EXPECT_EQ(form->BrowseRecordSet()->RecNo(), rows);
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "OTHER");
 
   EXPECT_EQ(CountOf("1025"), "0");  // what Delete committed stays
   EXPECT_EQ(NameOf("7030"), "Other program again");
   Click(form->cmdCancel);
+  EXPECT_EQ(answers.Seen().size(), 1u);
   EXPECT_EQ(IntegrityCheck(Path()), "ok");
 }

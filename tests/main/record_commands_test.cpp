@@ -162,7 +162,8 @@ TEST_F(RecordCommandsTest, AnUpdateWithAnUnreadableNumberWarnsAndWritesNothing) 
             "6378137.0 298.257222101");
 }
 
-TEST_F(RecordCommandsTest, AnUpdateOfACodeNoEllipsoidHasWarnsCommitsNothingAndCanBeCorrected) {
+TEST_F(RecordCommandsTest,
+       AnUpdateOfACodeNoEllipsoidHasWarnsCommitsTheEmptyChangeAndCanBeCorrected) {
   StartWithSample();
   TypeInto(form->dbcboEllipsoidName, "Corrected");
   TypeInto(form->dbtxtEllipsoidCode, "9999");
@@ -174,9 +175,12 @@ TEST_F(RecordCommandsTest, AnUpdateOfACodeNoEllipsoidHasWarnsCommitsNothingAndCa
   EXPECT_EQ(answers.Seen()[0].text, "No ellipsoid has the code \"9999\"; nothing was updated.");
   EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::Question);
   EXPECT_EQ(answers.Seen()[0].buttons, QStringList{"&OK"});
+  // The commit changes nothing in the file; it gives back the write lock the
+  // update took.
   EXPECT_EQ(Writes(), (std::vector<std::string>{
                           "UPDATE ELLIPSOIDS SET NAME='Corrected',A=6378137.0,B=6356752.31414036,"
-                          "INV_F=298.257222101 WHERE CODE='9999'"}));
+                          "INV_F=298.257222101 WHERE CODE='9999'",
+                          "COMMIT", "BEGIN"}));
   EXPECT_EQ(form->focusWidget(), form->dbtxtEllipsoidCode);
   EXPECT_TRUE(ApplyEnabled());
   EXPECT_TRUE(NewEnabled());
@@ -297,7 +301,9 @@ TEST_F(RecordCommandsTest, ADuplicateCodeShowsSqliteMessageAndChangesNoState) {
   answers.Expect(PressEnter());
   Click(form->cmdApply);
   EXPECT_TRUE(answers.Seen().back().text.startsWith(
-      "UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nPress OK to ignore"));
+      "UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nThe new ellipsoid with the code \"7030\" "
+      "was not saved; Apply is available to try again.\n\nPress OK to ignore"))
+      << answers.Seen().back().text.toStdString();
   EXPECT_TRUE(form->NewRecordState());
   EXPECT_TRUE(ApplyEnabled());
   EXPECT_FALSE(NewEnabled());
@@ -386,20 +392,31 @@ TEST_F(RecordCommandsTest, DeleteNeverWritesThePendingChangesOfTheRecordSet) {
   EXPECT_TRUE(form->BrowseRecordSet()->PendingUpdates().empty());
 }
 
-TEST_F(RecordCommandsTest, AFailedCommitLeavesTheWriteUncommittedUntilTheNextCommand) {
+// A refused commit is rolled back at once and said to be so: Apply comes
+// back, and the next command does not commit the refused change with itself.
+TEST_F(RecordCommandsTest, ARefusedCommitIsRolledBackReportedAndApplyComesBack) {
   StartWithSample();
-  OtherProgramLock lock(Path());
-  answers.Expect(PressEnter());
-  form->dbcboEllipsoidName->SetText("Locked out");
-  Click(form->cmdApply);
-  EXPECT_TRUE(answers.Seen().back().text.startsWith("database is locked.\n\n"));
-  EXPECT_FALSE(ApplyEnabled());
-  EXPECT_TRUE(form->Transaction()->Active());
-  lock.Release();
+  {
+    OtherProgramLock lock(Path());
+    answers.Expect(PressEnter());
+    form->dbcboEllipsoidName->SetText("Locked out");
+    recorder.Clear();
+    Click(form->cmdApply);
+    EXPECT_TRUE(answers.Seen().back().text.startsWith(
+        "database is locked.\n\nThe change to the ellipsoid with the code \"1024\" was not "
+        "saved; Apply is available to try again.\n\n"))
+        << answers.Seen().back().text.toStdString();
+    EXPECT_EQ(Writes(),
+              (std::vector<std::string>{"UPDATE ELLIPSOIDS SET NAME='Locked out',A=6378137.0,"
+                                        "B=6356752.31414036,INV_F=298.257222101 WHERE CODE='1024'",
+                                        "COMMIT", "ROLLBACK", "BEGIN"}));
+    EXPECT_TRUE(ApplyEnabled());
+    EXPECT_TRUE(form->Transaction()->Active());
+  }
   Click(form->cmdNew);
   TypeEntry("Next command", "9006", "6378137", "298.3");
   Click(form->cmdApply);
-  EXPECT_EQ(Value("SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "Locked out");
+  EXPECT_EQ(Value("SELECT NAME FROM ELLIPSOIDS WHERE CODE = '1024'"), "CGCS2000");
   EXPECT_EQ(Count("CODE = '9006'"), "1");
 }
 
