@@ -1,0 +1,285 @@
+// A fault, then the user's next command: what the file holds afterwards, what
+// the user was told, whether other programs can read and begin writing, and
+// whether stepping still reaches the last row. Each row of the table is one
+// such sequence on the real window, a real file and a second real connection.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "data/sql_query.h"
+#include "data/sql_transaction.h"
+#include "data/sqlite3_connection.h"
+#include "support/database_file.h"
+#include "support/dialogs.h"
+#include "support/editor_session.h"
+#include "support/faulty_vfs.h"
+#include "support/other_program.h"
+#include "support/sql_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The result code of `sql` run by another program on `path`, waiting for no
+// lock; a transaction it began is rolled back.
+int OtherProgramRuns(const std::string& path, const char* sql) {
+  UntracedScope untraced;
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+constexpr const char* kRead = "SELECT COUNT(*) FROM ELLIPSOIDS";
+// Taking the write lock, which a write lock left behind by the editor refuses.
+constexpr const char* kBeginWriting = "BEGIN IMMEDIATE";
+
+class Scene {
+ public:
+  explicit Scene(bool faultyVfs) {
+    if (faultyVfs) vfs = std::make_unique<FaultyVfs>();
+  }
+  std::string Path() const { return session.DatabasePath(); }
+  std::string Count(const std::string& where) {
+    return QueryValue(Path(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE " + where).value();
+  }
+  void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Apply() { Click(form->cmdApply); }
+  void Delete() { Click(form->cmdDelete); }
+  void NewEntry(const QString& name, const QString& code) {
+    Click(form->cmdNew);
+    TypeInto(form->dbcboEllipsoidName, name);
+    TypeInto(form->dbtxtEllipsoidCode, code);
+    TypeInto(form->dbtxtSemiMajorAxis, "6378137");
+    TypeInto(form->dbtxtFlattening, "298.3");
+  }
+
+  std::unique_ptr<FaultyVfs> vfs;  // before the session: the window's connection uses it
+  EditorSession session;
+  DialogAnswers answers;
+  TfrmSetEllipsoid* form = nullptr;
+};
+
+struct FaultInARow {
+  const char* name;
+  bool wal = false;
+  bool faultyVfs = false;
+  std::string setupSql = {};  // run on the sample before the window opens
+  // The fault and the user's command that meets it, then the user's next
+  // commands.
+  std::function<void(Scene&)> fault = {};
+  std::function<void(Scene&)> next = {};
+  // What the user was told, in order: each message's beginning. Every
+  // dialog is answered with Enter.
+  std::vector<std::string> told = {};
+  // Conditions on the file afterwards, each of which holds for exactly the
+  // given number of rows.
+  std::vector<std::pair<std::string, std::string>> fileHolds = {};
+};
+
+std::ostream& operator<<(std::ostream& out, const FaultInARow& row) {
+  return out << row.name;
+}
+
+// Refuses the connection's next "BEGIN" once, as SQLite refuses a statement
+// it cannot run.
+int RefuseBeginOnce(void* armed, int action, const char* detail, const char*, const char*,
+                    const char*) {
+  auto* flag = static_cast<bool*>(armed);
+  if (*flag && action == SQLITE_TRANSACTION && detail != nullptr &&
+      std::strcmp(detail, "BEGIN") == 0) {
+    *flag = false;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+const std::string kLocked = "database is locked.\n\n";
+const std::string kNotSaved1024 =
+    "The change to the ellipsoid with the code \"1024\" was not saved; Apply is available to try "
+    "again.";
+const std::string kConfirmation = "ยืนยันว่าต้องการลบทรงรี";
+
+const FaultInARow kRows[] = {
+    {.name = "AReaderHeldAcrossApply",
+     .fault =
+         [](Scene& s) {
+           OtherProgramLock reader(s.Path());
+           TypeInto(s.form->dbcboEllipsoidName, "Refused at first");
+           s.Apply();
+           EXPECT_TRUE(s.form->cmdApply->isEnabled());
+           // Readers are not locked out while the refused change is gone.
+           EXPECT_EQ(OtherProgramRuns(s.Path(), kRead), SQLITE_OK);
+         },
+     .next = [](Scene& s) { s.Apply(); },
+     .told = {kLocked + kNotSaved1024},
+     .fileHolds = {{"CODE = '1024' AND NAME = 'Refused at first'", "1"}}},
+
+    {.name = "AReaderHeldAcrossDeleteThenDeleteAgain",
+     .fault =
+         [](Scene& s) {
+           OtherProgramLock reader(s.Path());
+           s.Delete();
+         },
+     .next = [](Scene& s) { s.Delete(); },
+     .told = {kConfirmation, kLocked + "The ellipsoids with the code \"1024\" were not deleted.",
+              kConfirmation},
+     .fileHolds = {{"CODE = '1024'", "0"}, {"1", "48"}}},
+
+    {.name = "AWalCommitByAnotherProgramThenApply",
+     .wal = true,
+     .fault =
+         [](Scene& s) {
+           ExecSql(s.Path(), "UPDATE ELLIPSOIDS SET NAME = 'By another' WHERE CODE = '7030'");
+           TypeInto(s.form->dbcboEllipsoidName, "By the editor");
+           s.Apply();
+         },
+     .next =
+         [](Scene& s) {
+           s.NewEntry("Inserted after", "9001");
+           s.Apply();
+         },
+     .told = {},
+     .fileHolds = {{"CODE = '7030' AND NAME = 'By another'", "1"},
+                   {"CODE = '1024' AND NAME = 'By the editor'", "1"},
+                   {"CODE = '9001'", "1"}}},
+
+    {.name = "ANoMatchUpdateInRollbackMode",
+     .fault =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "9999");
+           s.Apply();
+           EXPECT_TRUE(s.form->cmdApply->isEnabled());
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "1024");
+           TypeInto(s.form->dbcboEllipsoidName, "Corrected");
+           s.Apply();
+         },
+     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .fileHolds = {{"CODE = '1024' AND NAME = 'Corrected'", "1"}, {"CODE = '9999'", "0"}}},
+
+    {.name = "ANoMatchUpdateInWalMode",
+     .wal = true,
+     .fault =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "9999");
+           s.Apply();
+           EXPECT_EQ(OtherProgramRuns(s.Path(),
+                                      "UPDATE ELLIPSOIDS SET NAME = 'Other' WHERE "
+                                      "CODE = '7030'"),
+                     SQLITE_OK);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "1024");
+           s.Apply();
+         },
+     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .fileHolds = {{"CODE = '7030' AND NAME = 'Other'", "1"}}},
+
+    {.name = "AnIoErrorAfterARefusedCommit",
+     .faultyVfs = true,
+     .fault =
+         [](Scene& s) {
+           {
+             OtherProgramLock reader(s.Path());
+             TypeInto(s.form->dbcboEllipsoidName, "Refused, then failed");
+             s.Apply();
+           }
+           s.vfs->FailAt(1);
+           s.Apply();
+           s.vfs->FailAt(0);
+         },
+     .next = [](Scene& s) { s.Apply(); },
+     .told = {kLocked + kNotSaved1024, "disk I/O error.\n\n" + kNotSaved1024},
+     .fileHolds = {{"CODE = '1024' AND NAME = 'Refused, then failed'", "1"}}},
+
+    {.name = "ATriggerRaisesRollback",
+     .setupSql = "CREATE TRIGGER refuse BEFORE UPDATE ON ELLIPSOIDS WHEN NEW.NAME = 'Refused' "
+                 "BEGIN SELECT RAISE(ROLLBACK, 'refused by a trigger'); END",
+     .fault =
+         [](Scene& s) {
+           TypeInto(s.form->dbcboEllipsoidName, "Refused");
+           s.Apply();
+           EXPECT_TRUE(s.form->Transaction()->Active());
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbcboEllipsoidName, "Accepted");
+           s.Apply();
+         },
+     .told = {"refused by a trigger.\n\n" + kNotSaved1024},
+     .fileHolds = {{"CODE = '1024' AND NAME = 'Accepted'", "1"}, {"NAME = 'Refused'", "0"}}},
+
+    {.name = "ABeginRefusedAfterACommitOfANewEntry",
+     .fault =
+         [](Scene& s) {
+           static bool armed;
+           armed = true;
+           sqlite3_set_authorizer(s.form->Connection()->Handle(), RefuseBeginOnce, &armed);
+           s.NewEntry("Inserted once", "9002");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());  // the entry is in the file
+           EXPECT_TRUE(s.form->cmdNew->isEnabled());
+         },
+     .next = [](Scene& s) { s.Apply(); },  // Apply is off: nothing happens
+     .told = {"not authorized.\n\n"},
+     .fileHolds = {{"CODE = '9002'", "1"}}},
+};
+
+class FaultsInARowTest : public ::testing::TestWithParam<FaultInARow> {};
+
+}  // namespace
+
+TEST_P(FaultsInARowTest, NothingAppliedIsLostInSilenceAndNobodyIsLockedOut) {
+  const FaultInARow& row = GetParam();
+  Scene s(row.faultyVfs);
+  s.session.CreateSampleDatabase();
+  if (row.wal) ExecSql(s.Path(), "PRAGMA journal_mode=WAL");
+  if (!row.setupSql.empty()) ExecSql(s.Path(), row.setupSql);
+  s.form = s.session.Start();
+  for (size_t i = 0; i < row.told.size(); ++i) s.answers.Expect(PressEnter());
+
+  row.fault(s);
+  EXPECT_EQ(OtherProgramRuns(s.Path(), kRead), SQLITE_OK);
+  // The window keeps no write lock between commands.
+  EXPECT_EQ(OtherProgramRuns(s.Path(), kBeginWriting), SQLITE_OK);
+  row.next(s);
+
+  std::vector<std::string> told = {};
+  for (const SeenDialog& seen : s.answers.Seen()) told.push_back(seen.text.toStdString());
+  ASSERT_EQ(told.size(), row.told.size()) << ::testing::PrintToString(told);
+  for (size_t i = 0; i < told.size(); ++i) EXPECT_TRUE(told[i].starts_with(row.told[i])) << told[i];
+  for (const auto& [where, count] : row.fileHolds) EXPECT_EQ(s.Count(where), count) << where;
+
+  // Stepping from the first row reaches as many rows as the file holds (the
+  // record set may also hold a pending new row, and New empties the row it
+  // settles, so codes are not compared), and says nothing on the way.
+  for (int i = 0; i < 200 && !s.form->BrowseRecordSet()->Bof(); ++i)
+    s.Click(s.form->DBNavigator1->Button(nbPrior));
+  int reached = 1;
+  for (; reached < 200; ++reached) {
+    s.Click(s.form->DBNavigator1->Button(nbNext));
+    if (s.form->BrowseRecordSet()->Eof()) break;
+  }
+  EXPECT_GE(reached, std::stoi(s.Count("1")));
+  EXPECT_EQ(s.answers.Seen().size(), told.size());
+
+  s.Click(s.form->cmdCancel);
+  for (const auto& [where, count] : row.fileHolds) EXPECT_EQ(s.Count(where), count) << where;
+  EXPECT_EQ(IntegrityCheck(s.Path()), "ok");
+  EXPECT_EQ(OtherProgramRuns(s.Path(), "UPDATE ELLIPSOIDS SET NAME = NAME"), SQLITE_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FaultsInARowTest, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return std::string(info.param.name); });
