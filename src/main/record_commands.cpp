@@ -171,7 +171,14 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
     FSQL->Open();
     FTrans->CommitRetaining();
   } catch (const EDatabaseError&) {
-    RollBackCommand();  // the deletion is committed; only the reload failed
+    // The deletion is committed; only the reload failed. A closed record set
+    // would leave every row out of reach until the next Delete, so it is
+    // opened once more; its own failure adds nothing to the first error.
+    RollBackCommand();
+    try {
+      FSQL->Open();
+    } catch (const EDatabaseError&) {
+    }
     throw;
   }
   if (!deletedAny) ShowWarning(NoEllipsoidWarning(code, "deleted"));

@@ -73,5 +73,14 @@ void TypeInto(QWidget* box, const QString& text) {
   FocusByTab(box);
   QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(box, Qt::Key_Delete);
-  QTest::keyClicks(box, text);
+  for (const QChar ch : text) {
+    if (ch.unicode() < 0x80) {
+      QTest::keyClick(box, ch.toLatin1());
+    } else {
+      // Qt Test only knows the keys of ASCII; a keyboard layout of another
+      // script sends the character as the event's text.
+      QTest::sendKeyEvent(QTest::Press, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, box, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+  }
 }

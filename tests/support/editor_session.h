@@ -43,5 +43,6 @@ class EditorSession {
 // Gives `widget` the keyboard focus as a Tab would.
 void FocusByTab(QWidget* widget);
 
-// Replaces a box's text by typing, as a person selecting it all would.
+// Replaces a box's text by typing, as a person selecting it all would; any
+// script (one character of a surrogate pair at a time outside the BMP).
 void TypeInto(QWidget* box, const QString& text);

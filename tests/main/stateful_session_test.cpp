@@ -1,0 +1,418 @@
+// Random sequences of what a user does in the real window (typing, pasting,
+// stepping, New, Apply, Delete answered OK or Cancel), interleaved with
+// another program's reads, writes and locks and with injected I/O errors, on
+// a real file. After every step the file must hold exactly what a model of it
+// says: the model takes every change the window reported as done (no message,
+// or a message that does not say "not saved"/"not deleted"), every write the
+// other program made, and nothing else. Other programs must be able to read
+// after every step; at the end, stepping must reach every row.
+//
+// ./test runs a short run (RC_PARAMS in tests/CMakeLists.txt); a long run:
+//   RC_PARAMS="max_success=300 max_size=40" QT_QPA_PLATFORM=offscreen
+//   build/tests/test_stateful_session
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+#include <rapidcheck/state.h>
+#include <sqlite3.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iomanip>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/sql_query.h"
+#include "rules/ellipsoid_rules.h"
+#include "rules/str_to_float.h"
+#include "support/database_file.h"
+#include "support/dialogs.h"
+#include "support/editor_session.h"
+#include "support/faulty_vfs.h"
+#include "support/other_program.h"
+#include "support/sql_recorder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Row {
+  std::string code;
+  std::string name;
+  double a = 0, b = 0, invF = 0;
+  auto Key() const { return std::tie(code, name, a, b, invF); }
+  bool operator<(const Row& other) const { return Key() < other.Key(); }
+  bool operator==(const Row& other) const { return Key() == other.Key(); }
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << std::setprecision(17) << row.code << "|" << row.name << "|" << row.a << "|" << row.b
+             << "|" << row.invF;
+}
+
+// The rows of the file, read by another program that waits for no lock;
+// nullopt when it cannot read.
+std::optional<std::vector<Row>> ReadFile(const std::string& path) {
+  UntracedScope untraced;
+  sqlite3* db = nullptr;
+  std::optional<std::vector<Row>> rows;
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT CODE, NAME, A, B, INV_F FROM ELLIPSOIDS", -1, &select,
+                         nullptr) == SQLITE_OK) {
+    rows.emplace();
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+      auto text = [&](int i) {
+        const auto* value = sqlite3_column_text(select, i);
+        return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
+      };
+      rows->push_back({text(0), text(1), sqlite3_column_double(select, 2),
+                       sqlite3_column_double(select, 3), sqlite3_column_double(select, 4)});
+    }
+    if (rc != SQLITE_DONE) rows.reset();
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  if (rows) std::sort(rows->begin(), rows->end());
+  return rows;
+}
+
+// Another program's write, waiting for no lock: whether it went in.
+bool OtherProgramWrites(const std::string& path, const std::string& sql) {
+  UntracedScope untraced;
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const bool written = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return written;
+}
+
+// What the user might type; codes are the sample's, new ones and one with
+// blanks around it, numbers valid and invalid for both kinds of entry.
+const std::vector<QString> kNames = {"Alpha", "กรุงเทพ", "  Padded  ", "", "O'Brien \"x\""};
+const std::vector<QString> kCodes = {"1024", "7030", "7019", "9001", "9002", " 7030 ", ""};
+const std::vector<QString> kAxes = {"6378137", "6378388", "6377397.155", "6300000", "abc", ""};
+const std::vector<QString> kFlattenings = {"298.257223563", "299.1528128", "297", "250", "x", ""};
+
+// The number Apply reads from a box (the conversion has its own tests).
+std::optional<long double> Number(const QString& text) {
+  long double value = 0;
+  if (!TryStrToFloat(text.toStdString(), value)) return std::nullopt;
+  return value;
+}
+
+// A fault that meets the next command.
+enum class Fault { None, ShortRead, HeldRead, IoError };
+
+class Session {
+ public:
+  explicit Session(bool wal) : wal_(wal) {
+    session_.CreateSampleDatabase();
+    if (wal) ExecSql(Path(), "PRAGMA journal_mode=WAL");
+    model_ = ReadFile(Path()).value();
+    form_ = session_.Start();
+  }
+  ~Session() {
+    if (form_ != nullptr) QTest::mouseClick(form_->cmdCancel, Qt::LeftButton);
+  }
+
+  std::string Path() const { return session_.DatabasePath(); }
+  TfrmSetEllipsoid& Form() { return *form_; }
+  bool Wal() const { return wal_; }
+  const std::vector<Row>& Model() const { return model_; }
+
+  void Type(QWidget* box, const QString& text) { TypeInto(box, text); }
+  void Paste(QWidget* box, const QString& text) {
+    FocusByTab(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+  }
+  void Step(TDBNavButtonType button) {
+    QTest::mouseClick(form_->DBNavigator1->Button(button), Qt::LeftButton);
+  }
+  void New() { QTest::mouseClick(form_->cmdNew, Qt::LeftButton); }
+
+  void Apply(Fault fault, int failAt) {
+    const bool enabled = form_->cmdApply->isEnabled();
+    const bool newEntry = form_->NewRecordState();
+    const std::string name = form_->dbcboEllipsoidName->Text().trimmed().toStdString();
+    const std::string code = form_->dbtxtEllipsoidCode->Text().trimmed().toStdString();
+    const std::optional<long double> a = Number(form_->dbtxtSemiMajorAxis->Text());
+    const std::optional<long double> invF = Number(form_->dbtxtFlattening->Text());
+    std::vector<SeenDialog> seen = Run(form_->cmdApply, {}, fault, failAt);
+
+    // What a fault-free Apply does, from the texts the user saw.
+    enum class Expect { Nothing, Warning, Written, Error } expected = Expect::Nothing;
+    if (!enabled || name.empty() || code.empty()) {
+      expected = Expect::Nothing;
+    } else if (newEntry) {
+      if (!a || !invF || *a <= 6377000 || *invF <= 297) {
+        expected = Expect::Warning;
+      } else {
+        expected = Has(code) ? Expect::Error : Expect::Written;  // the code is the key
+      }
+    } else {
+      expected = (!a || !invF || !Has(code)) ? Expect::Warning : Expect::Written;
+    }
+
+    if (expected == Expect::Nothing || expected == Expect::Warning) {
+      RC_ASSERT(seen.size() == (expected == Expect::Warning ? 1u : 0u) || fault == Fault::IoError);
+      if (!seen.empty())
+        RC_ASSERT(seen[0].icon == QMessageBox::Question || fault == Fault::IoError);
+      if (!seen.empty() && seen[0].icon == QMessageBox::Critical)
+        RC_ASSERT(seen[0].text.contains("was not saved"));
+      return;
+    }
+    if (!seen.empty()) {
+      RC_ASSERT(seen.size() == 1u);
+      RC_ASSERT(seen[0].icon == QMessageBox::Critical);
+      // Every refusal is said to be a loss, and Apply is back to try again.
+      RC_ASSERT(seen[0].text.contains("was not saved"));
+      RC_ASSERT(form_->cmdApply->isEnabled());
+      RC_ASSERT(form_->NewRecordState() == newEntry);
+      RC_ASSERT(expected == Expect::Error || fault == Fault::HeldRead || fault == Fault::IoError);
+      return;
+    }
+    RC_ASSERT(expected == Expect::Written);
+    RC_ASSERT(!form_->cmdApply->isEnabled());
+    const Row written = {code, name, ToStatementDouble(*a),
+                         ToStatementDouble(DeriveSemiMinorAxis(*a, *invF)),
+                         ToStatementDouble(*invF)};
+    if (newEntry) {
+      model_.push_back(written);
+    } else {
+      for (Row& row : model_) {
+        if (row.code == code) row = written;
+      }
+    }
+    std::sort(model_.begin(), model_.end());
+  }
+
+  void Delete(bool ok, Fault fault, int failAt) {
+    const std::string code = form_->dbtxtEllipsoidCode->Text().toStdString();
+    std::vector<SeenDialog> seen =
+        Run(form_->cmdDelete, ok ? PressEnter() : PressEscape(), fault, failAt);
+    RC_ASSERT(!seen.empty());
+    RC_ASSERT(seen[0].text == QString("ยืนยันว่าต้องการลบทรงรี"));
+    if (!ok) {
+      RC_ASSERT(seen.size() == 1u);
+      return;
+    }
+    if (seen.size() > 1 && seen[1].icon == QMessageBox::Critical) {
+      RC_ASSERT(fault != Fault::None && fault != Fault::ShortRead);
+      if (seen[1].text.contains("were not deleted")) return;
+    } else {
+      // Only a warning, and only when no row had the code.
+      RC_ASSERT((seen.size() > 1) == !Has(code));
+    }
+    std::erase_if(model_, [&](const Row& row) { return row.code == code; });
+  }
+
+  void OtherProgramUpdates(const std::string& code, const std::string& name) {
+    if (OtherProgramWrites(
+            Path(), "UPDATE ELLIPSOIDS SET NAME = '" + name + "' WHERE CODE = '" + code + "'")) {
+      for (Row& row : model_) {
+        if (row.code == code) row.name = name;
+      }
+      std::sort(model_.begin(), model_.end());
+    }
+  }
+
+  // The invariants after every step.
+  void Check() {
+    const std::optional<std::vector<Row>> file = ReadFile(Path());
+    RC_ASSERT(file.has_value());  // other programs can read
+    if (*file != model_) {
+      std::vector<Row> onlyInFile, onlyInModel;
+      std::set_difference(file->begin(), file->end(), model_.begin(), model_.end(),
+                          std::back_inserter(onlyInFile));
+      std::set_difference(model_.begin(), model_.end(), file->begin(), file->end(),
+                          std::back_inserter(onlyInModel));
+      RC_FAIL(::testing::PrintToString(onlyInFile) + " in the file, " +
+              ::testing::PrintToString(onlyInModel) + " in the model");
+    }
+  }
+
+  // Stepping from the first row reaches as many rows as the file holds.
+  void CheckEveryRowReachable() {
+    TSQLQuery* rows = form_->BrowseRecordSet();
+    RC_ASSERT(rows->Active());
+    for (int i = 0; i < 500 && !rows->Bof(); ++i) Step(nbPrior);
+    int reached = 1;
+    for (; reached < 500; ++reached) {
+      Step(nbNext);
+      if (rows->Eof()) break;
+    }
+    RC_ASSERT(reached >= static_cast<int>(model_.size()));
+  }
+
+ private:
+  bool Has(const std::string& code) const {
+    return std::any_of(model_.begin(), model_.end(),
+                       [&](const Row& row) { return row.code == code; });
+  }
+
+  // Clicks `button` with `fault` around the click; dialogs are answered with
+  // `first`, if given, then Enter.
+  std::vector<SeenDialog> Run(QWidget* button, DialogAnswers::Answer first, Fault fault,
+                              int failAt) {
+    DialogAnswers answers;
+    if (first) answers.Expect(first);
+    answers.Expect(PressEnter());
+    answers.Expect(PressEnter());
+    std::unique_ptr<OtherProgramLock> reader;
+    if (fault == Fault::ShortRead || fault == Fault::HeldRead) {
+      reader = std::make_unique<OtherProgramLock>(Path());
+      if (fault == Fault::ShortRead) reader->ReleaseAfter(300ms);
+    }
+    if (fault == Fault::IoError) vfs_.FailAt(failAt);
+    QTest::mouseClick(button, Qt::LeftButton);
+    vfs_.FailAt(0);
+    reader.reset();
+    return answers.Seen();
+  }
+
+  bool wal_;
+  FaultyVfs vfs_;  // before the session, whose connection opens through it
+  EditorSession session_;
+  TfrmSetEllipsoid* form_ = nullptr;
+  std::vector<Row> model_;
+};
+
+struct Model {};  // the file's model lives in the session: it follows what the user was told
+using Command = rc::state::Command<Model, Session>;
+
+QWidget* BoxOf(TfrmSetEllipsoid& form, int box) {
+  switch (box) {
+    case 0:
+      return form.dbcboEllipsoidName;
+    case 1:
+      return form.dbtxtEllipsoidCode;
+    case 2:
+      return form.dbtxtSemiMajorAxis;
+    default:
+      return form.dbtxtFlattening;
+  }
+}
+
+const std::vector<QString>& TextsOf(int box) {
+  static const std::vector<QString>* texts[] = {&kNames, &kCodes, &kAxes, &kFlattenings};
+  return *texts[box];
+}
+
+struct TypeText : Command {
+  int box = *rc::gen::inRange(0, 4);
+  QString text = *rc::gen::elementOf(TextsOf(box));
+  bool paste = *rc::gen::arbitrary<bool>();
+  void run(const Model&, Session& s) const override {
+    QWidget* target = BoxOf(s.Form(), box);
+    if (paste) {
+      s.Paste(target, text);
+    } else {
+      s.Type(target, text);
+    }
+    s.Check();
+  }
+  void show(std::ostream& out) const override {
+    out << (paste ? "Paste " : "Type ") << text.toStdString() << " into box " << box;
+  }
+};
+
+struct StepRows : Command {
+  bool forward = *rc::gen::arbitrary<bool>();
+  int times = *rc::gen::inRange(1, 15);
+  void run(const Model&, Session& s) const override {
+    for (int i = 0; i < times; ++i) s.Step(forward ? nbNext : nbPrior);
+    s.Check();
+  }
+  void show(std::ostream& out) const override { out << (forward ? "Next x" : "Prior x") << times; }
+};
+
+struct NewEntry : Command {
+  void run(const Model&, Session& s) const override {
+    s.New();
+    s.Check();
+  }
+  void show(std::ostream& out) const override { out << "New"; }
+};
+
+Fault SomeFault() {
+  return *rc::gen::weightedElement<Fault>(
+      {{12, Fault::None}, {2, Fault::ShortRead}, {1, Fault::HeldRead}, {3, Fault::IoError}});
+}
+
+const char* NameOf(Fault fault) {
+  switch (fault) {
+    case Fault::None:
+      return "";
+    case Fault::ShortRead:
+      return " past a short read";
+    case Fault::HeldRead:
+      return " against a held read";
+    case Fault::IoError:
+      return " with an I/O error at operation ";
+  }
+  return "";
+}
+
+struct ApplyEntry : Command {
+  Fault fault = SomeFault();
+  int failAt = *rc::gen::inRange(1, 40);
+  void run(const Model&, Session& s) const override {
+    s.Apply(fault, failAt);
+    s.Check();
+  }
+  void show(std::ostream& out) const override {
+    out << "Apply" << NameOf(fault);
+    if (fault == Fault::IoError) out << failAt;
+  }
+};
+
+struct DeleteEntry : Command {
+  bool ok = *rc::gen::weightedElement<bool>({{4, true}, {1, false}});
+  Fault fault = SomeFault();
+  int failAt = *rc::gen::inRange(1, 60);
+  void run(const Model&, Session& s) const override {
+    s.Delete(ok, fault, failAt);
+    s.Check();
+  }
+  void show(std::ostream& out) const override {
+    out << "Delete, " << (ok ? "OK" : "Cancel") << NameOf(fault);
+    if (fault == Fault::IoError) out << failAt;
+  }
+};
+
+struct OtherProgramWrite : Command {
+  QString code = *rc::gen::elementOf(kCodes);
+  int serial = *rc::gen::inRange(0, 1000);
+  void run(const Model&, Session& s) const override {
+    s.OtherProgramUpdates(code.toStdString(), "Other " + std::to_string(serial));
+    s.Check();
+  }
+  void show(std::ostream& out) const override {
+    out << "Another program renames " << code.toStdString();
+  }
+};
+
+}  // namespace
+
+RC_GTEST_PROP(StatefulSession, EveryAppliedChangeIsInTheFileOrReportedNotSaved, ()) {
+  const bool wal = *rc::gen::arbitrary<bool>();
+  Session session(wal);
+  Model model;
+  rc::state::check(
+      model, session,
+      rc::state::gen::execOneOfWithArgs<TypeText, TypeText, TypeText, StepRows, NewEntry,
+                                        ApplyEntry, ApplyEntry, DeleteEntry, OtherProgramWrite>());
+  session.CheckEveryRowReachable();
+}
