@@ -192,11 +192,6 @@ double ReadEveryRow() {
 
 int GoToLast(TApplication& application) {
   TfrmSetEllipsoid* form = OpenWindow(application);
-  form->activateWindow();
-  if (!QTest::qWaitForWindowActive(form)) {
-    std::fprintf(stderr, "the window did not become active\n");
-    return 1;
-  }
   const QString last = QString::number(1'000'000);
   // Types the last code into the Go to dialog when it is up; the command's
   // time runs from the Enter that starts the search.
@@ -215,6 +210,12 @@ int GoToLast(TApplication& application) {
   for (int i = 0; i < 5; ++i) {
     form->BrowseRecordSet()->Close();
     form->BrowseRecordSet()->Open();
+    // As the window manager does when a dialog closes; offscreen has none.
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form)) {
+      std::fprintf(stderr, "the window did not become active\n");
+      return 1;
+    }
     QTest::keyClick(form->dbcboEllipsoidName, Qt::Key_F, Qt::ControlModifier);
     times.push_back(Seconds(pressed));
     if (form->dbtxtEllipsoidCode->Text() != last) {
