@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -179,6 +180,34 @@ TEST_F(LookupKeysTest, GoToFindsByCodeThenByPartOfTheName) {
   }
   EXPECT_EQ(form->dbcboEllipsoidName->Text(), "Ellipsoid 24");
   EXPECT_TRUE(answers.Seen().empty());
+}
+
+// The list under the box suggests the codes and names read so far; Enter on
+// a suggestion goes there at once.
+TEST_F(LookupKeysTest, GoToSuggestsTheCodesAndNamesReadSoFar) {
+  session.CreateTableWithRows(GoToRows());
+  Start();
+  QStringList suggested;
+  dialogs.Expect([&](QDialog* dialog) {
+    auto* goTo = qobject_cast<TGoToDialog*>(dialog);
+    QAbstractItemModel* model = goTo->TextBox()->completer()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      suggested << model->index(row, 0).data().toString();
+    TypeText(goTo->TextBox(), "zac");
+    QWidget* list = QApplication::activePopupWidget();
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_FALSE(goTo->isVisible());
+    EXPECT_EQ(goTo->TextBox()->text(), "Zach 1812");
+  });
+  Press(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(suggested.size(), 20);  // ten rows read: a code and a name each
+  EXPECT_TRUE(suggested.contains("E03"));
+  EXPECT_TRUE(suggested.contains("Zach 1812"));
+  EXPECT_FALSE(suggested.contains("E11"));
+  EXPECT_EQ(RecordSet().RecNo(), 5);
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "ZA1812");
 }
 
 TEST_F(LookupKeysTest, GoToWithoutAMatchSaysSoAndStaysOpen) {
