@@ -14,12 +14,19 @@
 
 namespace {
 
-// Figures are shown with 17 significant digits, enough to tell every double.
+// Derived figures are shown with 17 significant digits, enough to tell every
+// double apart.
 constexpr int kFigureDigits = 17;
 
 QString Figure(const std::optional<double>& value) {
   if (!value) return kNoFigure;
   return QString::fromStdString(SignificantText(*value, kFigureDigits));
+}
+
+// The numbers as read, in the shortest text that gives them back.
+QString Number(const std::optional<double>& value) {
+  if (!value) return kNoFigure;
+  return QString::fromStdString(ShortestBoxText(*value));
 }
 
 QString Difference(const std::optional<double>& b, const std::optional<double>& stored) {
@@ -51,8 +58,8 @@ TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details
               : kNoFigure;
 
   auto* form = new QFormLayout;
-  AddValue(form, "Semi-major axis a (m):", "semiMajorAxis", Figure(f.semiMajorAxis));
-  AddValue(form, "Inverse flattening 1/f:", "inverseFlattening", Figure(f.inverseFlattening));
+  AddValue(form, "Semi-major axis a (m):", "semiMajorAxis", Number(f.semiMajorAxis));
+  AddValue(form, "Inverse flattening 1/f:", "inverseFlattening", Number(f.inverseFlattening));
   AddValue(form, "Semi-minor axis b, as Apply writes it (m):", "semiMinorAxis",
            Figure(f.semiMinorAxis));
   AddValue(form, "Stored B (m):", "storedSemiMinorAxis", Figure(details.storedSemiMinorAxis));

@@ -325,7 +325,7 @@ TEST_F(LookupKeysTest, DetailsOfTheFirstSampleRow) {
   Start();
   auto values = Details();
   EXPECT_EQ(values["semiMajorAxis"], "6378137");
-  EXPECT_EQ(values["inverseFlattening"], "298.25722210100002");
+  EXPECT_EQ(values["inverseFlattening"], "298.257222101");
   EXPECT_EQ(values["semiMinorAxis"], "6356752.3141403561");
   EXPECT_EQ(values["semiMinorAxisDifference"], "0");
   EXPECT_EQ(values["flattening"], "0.0033528106811823188");
