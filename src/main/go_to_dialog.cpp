@@ -14,7 +14,10 @@
 #include "main/lookup_texts.h"
 
 TGoToDialog::TGoToDialog(QWidget* parent, const QStringList& suggestions, TFind find)
-    : QDialog(parent), text_(new QLineEdit(this)), completer_(nullptr), find_(std::move(find)) {
+    : QDialog(parent),
+      text_(new QLineEdit(this)),
+      completer_(new QCompleter(suggestions, text_)),
+      find_(std::move(find)) {
   setObjectName("GoToDialog");
   setWindowTitle(kGoToCaption);
   setModal(true);
@@ -22,7 +25,6 @@ TGoToDialog::TGoToDialog(QWidget* parent, const QStringList& suggestions, TFind 
   prompt->setBuddy(text_);
   text_->setObjectName("GoToText");
   text_->setAccessibleName(kGoToPrompt);
-  completer_ = new QCompleter(suggestions, text_);
   completer_->setCaseSensitivity(Qt::CaseInsensitive);
   completer_->setFilterMode(Qt::MatchContains);
   text_->setCompleter(completer_);
