@@ -118,6 +118,8 @@ def main():
         xvfb.terminate()
     batches = [float(line.split()[2]) for line in offscreen("next", home_with(20_000)) if line]
     report("Next x1000, last thousand / first thousand", batches[-1] / batches[0], 1.2)
+    fields = offscreen("goto", home_with(1_000_000))[0].split()
+    report("Go to the last of 1,000,000 rows / every row via SQLite", float(fields[1]) / float(fields[3]), 3)
     for mode in ("apply", "delete"):
         fields = offscreen(mode, home_with())[0].split()
         report(f"{mode.capitalize()} / same statement + COMMIT, BEGIN via SQLite",

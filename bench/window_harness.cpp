@@ -4,9 +4,13 @@
 //           through the SQLite C library on a copy of the file, alternating;
 //           print both median seconds
 //   delete  the same for Delete, timed from the confirmation's answer
+//   goto    Go to the last row (its code typed, Enter pressed) on a freshly
+//           opened record set, against reading every row through the SQLite
+//           C library, alternating; print both median seconds
 // The database is the one the settings name (XDG_* variables of the caller).
 #include <sqlite3.h>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
@@ -21,8 +25,10 @@
 #include <vector>
 
 #include "app/application.h"
+#include "data/sql_query.h"
 #include "main/database_location.h"
 #include "main/frm_set_ellipsoid.h"
+#include "main/go_to_dialog.h"
 
 namespace {
 
@@ -159,6 +165,69 @@ int Delete(TApplication& application) {
   return 0;
 }
 
+// Steps through every row of the table, reading each column as the record
+// set does: the floor of any search that must see the last row.
+double ReadEveryRow() {
+  const auto start = Clock::now();
+  sqlite3* db = nullptr;
+  sqlite3_open(DatabaseFilePath().c_str(), &db);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT * FROM ELLIPSOIDS", -1, &select, nullptr);
+  size_t bytes = 0;
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    for (int column = 0; column < sqlite3_column_count(select); ++column) {
+      if (sqlite3_column_type(select, column) == SQLITE_TEXT) {
+        sqlite3_column_text(select, column);
+        bytes += sqlite3_column_bytes(select, column);
+      } else {
+        bytes += sqlite3_column_double(select, column) > 0;
+      }
+    }
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  if (bytes == 0) std::fprintf(stderr, "no rows read\n");
+  return Seconds(start);
+}
+
+int GoToLast(TApplication& application) {
+  TfrmSetEllipsoid* form = OpenWindow(application);
+  const QString last = QString::number(1'000'000);
+  // Types the last code into the Go to dialog when it is up; the command's
+  // time runs from the Enter that starts the search.
+  Clock::time_point pressed;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<TGoToDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || dialog->property("typed").toBool()) return;
+    dialog->setProperty("typed", true);
+    dialog->TextBox()->setText(last);
+    pressed = Clock::now();
+    QTest::keyClick(dialog->TextBox(), Qt::Key_Return);
+  });
+  answer.start(0);
+  std::vector<double> times, baseline;
+  for (int i = 0; i < 5; ++i) {
+    form->BrowseRecordSet()->Close();
+    form->BrowseRecordSet()->Open();
+    // As the window manager does when a dialog closes; offscreen has none.
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form)) {
+      std::fprintf(stderr, "the window did not become active\n");
+      return 1;
+    }
+    QTest::keyClick(form->dbcboEllipsoidName, Qt::Key_F, Qt::ControlModifier);
+    times.push_back(Seconds(pressed));
+    if (form->dbtxtEllipsoidCode->Text() != last) {
+      std::fprintf(stderr, "Go to did not reach the last row\n");
+      return 1;
+    }
+    baseline.push_back(ReadEveryRow());
+  }
+  std::printf("goto %.9f direct %.9f\n", Median(times), Median(baseline));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +238,7 @@ int main(int argc, char** argv) {
   if (mode == "next") return Next(application);
   if (mode == "apply") return Apply(application);
   if (mode == "delete") return Delete(application);
+  if (mode == "goto") return GoToLast(application);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

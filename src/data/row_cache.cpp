@@ -141,6 +141,15 @@ void TRowCache::MoveTo(const TRow* row) {
   if (at != rows_.end()) current_ = static_cast<size_t>(at - rows_.begin());
 }
 
+bool TRowCache::GoTo(const TRow* row) {
+  const auto at =
+      std::find_if(rows_.begin(), rows_.end(), [&](const auto& held) { return held.get() == row; });
+  if (at == rows_.end()) return false;
+  current_ = static_cast<size_t>(at - rows_.begin());
+  bof_ = eof_ = false;
+  return true;
+}
+
 void TRowCache::InsertRow(size_t position) {
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(position),
                std::make_unique<TRow>(columnTypes_.size()));

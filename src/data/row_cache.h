@@ -52,6 +52,7 @@ class TRowCache {
   const TRow& CurrentRow() const { return *rows_[current_]; }
   // The current row, or nullptr when empty.
   const TRow* CurrentRowOrNull() const { return rows_.empty() ? nullptr : rows_[current_].get(); }
+  const TRow& Row(size_t position) const { return *rows_[position]; }
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
 
@@ -63,6 +64,9 @@ class TRowCache {
   void Last();
   // Makes `row` current; nothing when the cache does not hold it.
   void MoveTo(const TRow* row);
+  // As MoveTo, as a move that found its row: Bof and Eof cleared. Returns
+  // whether the cache holds `row`.
+  bool GoTo(const TRow* row);
 
   // Puts an empty row of the columns' width at `position` and makes it current.
   void InsertRow(size_t position);

@@ -115,6 +115,21 @@ class TSQLQuery {
   void First();
   void Last();
 
+  // ---- Finding a row ----
+  // Whether every row of the select has been read.
+  bool AllRowsRead() const { return rows_.AllFetched(); }
+  // The held row at `position` (0-based, below RecordCount()) as it is
+  // stored: a current row being edited holds its values from before the edit.
+  const TRow& Row(size_t position) const { return rows_.Row(position); }
+  // Reads the next packet of rows; returns how many were added, 0 once every
+  // row has been read. Nothing settles or moves.
+  int FetchMore();
+  // Makes `row` current as moves with the arrows would: the current row
+  // settles first, Bof and Eof are cleared, and the bound controls show the
+  // row. Nothing moves when the settling fails or `row` is the current row
+  // (which then does not settle either), nor when settling removed `row`.
+  void MoveToRow(const TRow* row);
+
   // Enters edit state on the current row; on an empty record set appends a
   // row in insert state instead. Nothing unless in browse state.
   void Edit();

@@ -4,6 +4,7 @@
 #include "data/database_objects.h"
 #include "main/database_location.h"
 #include "main/ellipsoid_sql.h"
+#include "main/lookup_keys.h"
 
 TfrmSetEllipsoid* frmSetEllipsoid = nullptr;
 
@@ -20,6 +21,7 @@ TfrmSetEllipsoid::TfrmSetEllipsoid(QWidget* parent) : TForm(parent) {
                  {"cmdDeleteClick", [this] { cmdDeleteClick(); }}},
       .close = {{"FormClose", [this](TCloseAction& action) { FormClose(action); }}},
   });
+  new TLookupKeys(*this);  // Go to, Details, Copy as WKT, Paste: owned by the window
   dbcboEllipsoidName->setFocus();
 }
 

@@ -2,8 +2,9 @@
 // own headers and those of the layers below it, never one above or beside:
 //
 //   app -> main -> controls -> binding -> data, rules
+//   main -> figures -> rules;  main -> proj
 //
-// data and rules include nothing of ours but their own headers. Benchmarks
+// data, rules and proj include nothing of ours but their own headers. Benchmarks
 // and fuzz targets are built from production code only, never from the
 // tests' support code.
 #include <gtest/gtest.h>
@@ -23,12 +24,14 @@ const fs::path kRoot = ELLIPSOID_SOURCE_ROOT;
 
 // Folder -> the folders its files may include from (itself included).
 const std::map<std::string, std::set<std::string>> kMayInclude = {
-    {"app", {"app", "main", "controls", "binding", "data", "rules"}},
-    {"main", {"main", "controls", "binding", "data", "rules"}},
+    {"app", {"app", "main", "controls", "binding", "data", "rules", "figures", "proj"}},
+    {"main", {"main", "controls", "binding", "data", "rules", "figures", "proj"}},
     {"controls", {"controls", "binding", "data", "rules"}},
     {"binding", {"binding", "data", "rules"}},
     {"data", {"data"}},
     {"rules", {"rules"}},
+    {"figures", {"figures", "rules"}},
+    {"proj", {"proj"}},
 };
 
 bool IsSource(const fs::path& file) {

@@ -1,0 +1,30 @@
+// The figures of an ellipsoid as the editor derives them: the semi-minor axis
+// exactly as Apply writes it, and the usual derived quantities. All arithmetic
+// runs in the 80-bit extended type, like Apply's; each figure is rounded once
+// to a double at the end.
+#pragma once
+
+#include <optional>
+
+#include "rules/ellipsoid_rules.h"
+
+// A figure is empty when a number it needs is not a number, or when it has
+// no finite value (a zero 1/f divides by zero).
+struct TEllipsoidFigures {
+  std::optional<double> semiMajorAxis;         // a
+  std::optional<double> inverseFlattening;     // 1/f
+  std::optional<double> semiMinorAxis;         // b = a - a/(1/f), as Apply writes it
+  std::optional<double> flattening;            // f
+  std::optional<double> eccentricitySquared;   // e^2 = f (2 - f)
+  std::optional<double> secondEccentricitySq;  // e'^2 = e^2 / (1 - e^2)
+  std::optional<double> thirdFlattening;       // n = f / (2 - f)
+  std::optional<double> meanRadius;            // (2a + b) / 3
+};
+
+// The figures of the numbers as Apply reads them from the boxes.
+TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
+                            const TNumberEntry& inverseFlattening);
+
+// 1/f = a / (a - b) for an ellipsoid given by its two axes, rounded once to a
+// double; empty for a sphere (a = b) or axes that give no finite ratio.
+std::optional<double> InverseFlatteningFromAxes(double semiMajorAxis, double semiMinorAxis);

@@ -1,0 +1,128 @@
+#include "main/lookup_keys.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QShortcut>
+#include <filesystem>
+
+#include "controls/application_link.h"
+#include "controls/message_dlg.h"
+#include "data/ascii_case.h"
+#include "data/sql_query.h"
+#include "figures/ellipsoid_formats.h"
+#include "figures/shortest_number.h"
+#include "main/details_dialog.h"
+#include "main/ellipsoid_search.h"
+#include "main/frm_set_ellipsoid.h"
+#include "main/go_to_dialog.h"
+#include "main/lookup_texts.h"
+#include "main/shown_ellipsoid.h"
+#include "proj/ellipsoid_definition.h"
+#include "rules/str_to_float.h"
+
+namespace {
+
+void Tell(const QString& caption, const QString& text) {
+  MessageDlg(caption, text, mtInformation, MsgDlgSet({mbOK}), 0);
+}
+
+// The stored B of the current row; empty for null, no row or no B column.
+std::optional<double> StoredSemiMinorAxis(TSQLQuery* records) {
+  if (records == nullptr || !records->Active() || records->IsEmpty()) return std::nullopt;
+  for (size_t i = 0; i < records->FieldCount(); ++i) {
+    const TField& field = records->Field(i);
+    if (!SameNameIgnoringAsciiCase(field.FieldName(), "B")) continue;
+    if (const auto* value = std::get_if<double>(&field.Value())) return *value;
+    if (const auto* value = std::get_if<std::int64_t>(&field.Value()))
+      return static_cast<double>(*value);
+  }
+  return std::nullopt;
+}
+
+// Replaces the box's text as a person pasting over all of it would: the box
+// asks for edit state and flags the text as unsaved.
+void TypeOver(QLineEdit* box, const std::string& text) {
+  box->selectAll();
+  box->insert(QString::fromStdString(text));
+}
+
+// 1/f of a definition; empty for a sphere. Given b, 1/f is derived in
+// extended precision like B, not taken from PROJ's double arithmetic.
+std::optional<double> InverseFlatteningOf(const TEllipsoidDefinition& definition) {
+  if (definition.semiMinorAxisGiven)
+    return InverseFlatteningFromAxes(definition.semiMajorAxis, definition.semiMinorAxis);
+  if (definition.inverseFlattening == 0) return std::nullopt;
+  return definition.inverseFlattening;
+}
+
+}  // namespace
+
+TLookupKeys::TLookupKeys(TfrmSetEllipsoid& form) : QObject(&form), form_(form) {
+  const auto bind = [this](const QKeySequence& keys, void (TLookupKeys::*command)()) {
+    auto* shortcut = new QShortcut(keys, &form_);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this, command] { RunGuarded([this, command] { (this->*command)(); }); });
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_F), &TLookupKeys::GoTo);
+  bind(QKeySequence(Qt::Key_F2), &TLookupKeys::ShowDetails);
+  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TLookupKeys::CopyAsWkt);
+  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TLookupKeys::PasteDefinition);
+}
+
+void TLookupKeys::GoTo() {
+  TSQLQuery* records = form_.BrowseRecordSet();
+  if (records == nullptr || !records->Active()) return;
+  TGoToDialog dialog(&form_, CodesAndNamesRead(*records),
+                     [records](const QString& text) { return FindEllipsoid(*records, text); });
+  if (dialog.exec() != QDialog::Accepted) return;
+  records->MoveToRow(dialog.FoundRow());
+}
+
+void TLookupKeys::ShowDetails() {
+  const TShownEllipsoid shown = ReadShownEllipsoid(form_);
+  TSQLQuery* records = form_.BrowseRecordSet();
+  const bool open = records != nullptr && records->Active();
+  TEllipsoidDetails details{
+      .name = shown.name,
+      .figures = FiguresOf(shown.semiMajorAxis, shown.inverseFlattening),
+      .storedSemiMinorAxis = StoredSemiMinorAxis(records),
+      .databaseFile = std::filesystem::absolute(form_.DatabaseFile()).string(),
+      .position = open ? records->RecNo() : 0,
+      .rowsRead = open ? records->RecordCount() : 0,
+      .allRowsRead = open && records->AllRowsRead(),
+  };
+  TDetailsDialog(&form_, details).exec();
+}
+
+void TLookupKeys::CopyAsWkt() {
+  const TShownEllipsoid shown = ReadShownEllipsoid(form_);
+  if (!shown.semiMajorAxis.isNumber) return Tell(kCopyCaption, kCopySemiMajorNotNumber);
+  if (!shown.inverseFlattening.isNumber) return Tell(kCopyCaption, kCopyFlatteningNotNumber);
+  const double a = ToStatementDouble(shown.semiMajorAxis.value);
+  const double invF = ToStatementDouble(shown.inverseFlattening.value);
+  QGuiApplication::clipboard()->setText(QString::fromStdString(EllipsoidWkt2(shown.name, a, invF)));
+}
+
+void TLookupKeys::PasteDefinition() {
+  if (!form_.NewRecordState()) return;
+  const TDefinitionReading reading =
+      ReadEllipsoidDefinition(QGuiApplication::clipboard()->text().toStdString());
+  if (reading.status == TDefinitionStatus::ProjMissing)
+    return Tell(kPasteCaption, kPasteProjMissing);
+  if (reading.status == TDefinitionStatus::NotADefinition)
+    return Tell(kPasteCaption, kPasteNoDefinition);
+  const TEllipsoidDefinition& definition = reading.definition;
+  const std::optional<double> inverseFlattening = InverseFlatteningOf(definition);
+  if (!inverseFlattening) return Tell(kPasteCaption, kPasteSphere);
+
+  // What the definition does not give (a name, an EPSG code) stays as typed.
+  if (!definition.name.empty()) TypeOver(form_.dbcboEllipsoidName->lineEdit(), definition.name);
+  if (!definition.code.empty()) TypeOver(form_.dbtxtEllipsoidCode, definition.code);
+  TypeOver(form_.dbtxtSemiMajorAxis, ShortestBoxText(definition.semiMajorAxis));
+  TypeOver(form_.dbtxtFlattening, ShortestBoxText(*inverseFlattening));
+  // Written into the row as when the boxes are left, so that moving into a
+  // box later shows the pasted value rather than dropping it.
+  if (TDataSource* source = form_.DataSource()) source->Notify(TDataEvent::UpdateRecord, nullptr);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class TfrmSetEllipsoid;
+
+// The window's keys for finding, seeing and carrying an ellipsoid:
+// - Ctrl+F, Go to: "Go to Ellipsoid" by code or part of the name, moving the
+//   way the arrows move; nothing while the record set is closed.
+// - F2, Details: "Ellipsoid Details" of the boxes as Apply reads them.
+// - Ctrl+Shift+C, Copy as WKT: the WKT2:2019 ELLIPSOID node on the clipboard.
+// - Ctrl+Shift+V, Paste: a WKT, PROJ or EPSG definition on the clipboard
+//   fills the boxes of a pending New entry; nothing otherwise.
+// None of them writes to the database; each runs under the error guard.
+class TLookupKeys : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TLookupKeys(TfrmSetEllipsoid& form);
+
+  void GoTo();
+  void ShowDetails();
+  void CopyAsWkt();
+  void PasteDefinition();
+
+ private:
+  TfrmSetEllipsoid& form_;
+};

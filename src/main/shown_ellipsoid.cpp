@@ -1,0 +1,21 @@
+#include "main/shown_ellipsoid.h"
+
+#include "main/frm_set_ellipsoid.h"
+#include "rules/str_to_float.h"
+#include "rules/trim.h"
+
+namespace {
+
+TNumberEntry ReadNumber(const QString& text) {
+  TNumberEntry entry;
+  entry.isNumber = TryStrToFloat(text.toStdString(), entry.value);
+  return entry;
+}
+
+}  // namespace
+
+TShownEllipsoid ReadShownEllipsoid(const TfrmSetEllipsoid& form) {
+  return {Trim(form.dbcboEllipsoidName->Text().toStdString()),
+          Trim(form.dbtxtEllipsoidCode->Text().toStdString()),
+          ReadNumber(form.dbtxtSemiMajorAxis->Text()), ReadNumber(form.dbtxtFlattening->Text())};
+}

@@ -1,0 +1,19 @@
+// The shown ellipsoid as Apply reads it from the window's boxes.
+#pragma once
+
+#include <string>
+
+#include "rules/ellipsoid_rules.h"
+
+class TfrmSetEllipsoid;
+
+struct TShownEllipsoid {
+  std::string name;  // trimmed
+  std::string code;  // trimmed
+  TNumberEntry semiMajorAxis;
+  TNumberEntry inverseFlattening;
+};
+
+// Trims the name and code and converts the two numbers under the user's
+// separators, exactly as Apply does; reads nothing else.
+TShownEllipsoid ReadShownEllipsoid(const TfrmSetEllipsoid& form);

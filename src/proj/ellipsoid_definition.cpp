@@ -1,0 +1,94 @@
+#include "proj/ellipsoid_definition.h"
+
+#include <cctype>
+#include <regex>
+
+#include "proj/proj_library.h"
+
+namespace {
+
+// Owns a PJ object of the loaded library.
+class TObject {
+ public:
+  TObject(TProjLibrary& library, PJ* object) : library_(library), object_(object) {}
+  ~TObject() {
+    if (object_ != nullptr) library_.destroy(object_);
+  }
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  PJ* get() const { return object_; }
+
+ private:
+  TProjLibrary& library_;
+  PJ* object_;
+};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+// "+a=1 +rf=2" as PROJ reads a CRS: a geographic one unless the text names
+// its own projection.
+std::string AsProjCrs(std::string text) {
+  const auto hasParameter = [&](const char* name) {
+    return std::regex_search(text, std::regex(std::string(R"((^|\s)\+)") + name + "="));
+  };
+  if (!hasParameter("proj")) text = "+proj=longlat " + text;
+  if (!hasParameter("type")) text += " +type=crs";
+  return text;
+}
+
+PJ* FromDatabase(TProjLibrary& proj, const std::string& code) {
+  for (PJ_CATEGORY category : {PJ_CATEGORY_ELLIPSOID, PJ_CATEGORY_CRS, PJ_CATEGORY_DATUM}) {
+    if (PJ* object = proj.create_from_database(proj.Context(), "EPSG", code.c_str(), category,
+                                               false, nullptr))
+      return object;
+  }
+  return nullptr;
+}
+
+// The object the text defines, or nullptr when it is none PROJ reads.
+PJ* CreateObject(TProjLibrary& proj, std::string_view text) {
+  static const std::regex epsg(R"(EPSG:(\d{1,9}))", std::regex::icase);
+  static const std::regex wkt(R"([A-Za-z][A-Za-z0-9_]*\s*[\[(][\s\S]*)");
+  const std::string definition(text);
+  std::smatch match;
+  if (std::regex_match(definition, match, epsg)) return FromDatabase(proj, match[1].str());
+  if (definition.starts_with('+'))
+    return proj.create(proj.Context(), AsProjCrs(definition).c_str());
+  if (std::regex_match(definition, wkt)) return proj.create(proj.Context(), definition.c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+TDefinitionReading ReadEllipsoidDefinition(std::string_view text) {
+  TProjLibrary& proj = ProjLibrary();
+  if (!proj.Loaded()) return {TDefinitionStatus::ProjMissing, {}};
+
+  const TObject object(proj, CreateObject(proj, Trimmed(text)));
+  if (object.get() == nullptr) return {};
+  const bool isEllipsoid = proj.get_type(object.get()) == PJ_TYPE_ELLIPSOID;
+  const TObject ownEllipsoid(
+      proj, isEllipsoid ? nullptr : proj.get_ellipsoid(proj.Context(), object.get()));
+  PJ* ellipsoid = isEllipsoid ? object.get() : ownEllipsoid.get();
+  if (ellipsoid == nullptr) return {};
+
+  TDefinitionReading reading{TDefinitionStatus::Read, {}};
+  TEllipsoidDefinition& definition = reading.definition;
+  int semiMinorComputed = 1;
+  if (!proj.ellipsoid_get_parameters(proj.Context(), ellipsoid, &definition.semiMajorAxis,
+                                     &definition.semiMinorAxis, &semiMinorComputed,
+                                     &definition.inverseFlattening))
+    return {};
+  definition.semiMinorAxisGiven = semiMinorComputed == 0;
+  const char* name = proj.get_name(ellipsoid);
+  if (name != nullptr && std::string_view(name) != "unknown") definition.name = name;
+  const char* authority = proj.get_id_auth_name(ellipsoid, 0);
+  const char* code = proj.get_id_code(ellipsoid, 0);
+  if (authority != nullptr && code != nullptr && std::string_view(authority) == "EPSG")
+    definition.code = code;
+  return reading;
+}
