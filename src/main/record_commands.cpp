@@ -53,6 +53,7 @@ void TfrmSetEllipsoid::cmdNewClick() {
   dbtxtEllipsoidCode->SetText("");
   cmdApply->setEnabled(true);
   cmdNew->setEnabled(false);
+  FocusAfterNew();
   DBNavigator1->BtnClick(nbInsert);
   FNewRecordState = true;
 }
@@ -116,6 +117,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     cmdApply->setEnabled(false);
     CommitEntry();
   }
+  FocusAfterApply();
 }
 
 void TfrmSetEllipsoid::cmdDeleteClick() {
