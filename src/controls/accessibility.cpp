@@ -66,9 +66,7 @@ QAccessibleInterface* ControlAccessible(const QString& className, QObject* objec
 }  // namespace
 
 void InstallAccessibleInterfaces() {
-  static const bool installed = [] {
-    QAccessible::installFactory(ControlAccessible);
-    return true;
-  }();
-  (void)installed;
+  // Qt keeps a factory once (a second install does nothing) until the
+  // application object goes, which drops every factory.
+  QAccessible::installFactory(ControlAccessible);
 }

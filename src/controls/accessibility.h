@@ -7,6 +7,7 @@
 //   text being its value; Qt names an editable combo box by its text.
 #pragma once
 
-// Registers the interfaces above with Qt. Idempotent; the controls call it
-// when they are created, before anything can ask for their interfaces.
+// Registers the interfaces above with Qt for the current application
+// object. Idempotent; the controls call it when they are created, before
+// anything can ask for their interfaces.
 void InstallAccessibleInterfaces();

@@ -62,7 +62,7 @@ QString WithinLimit(const QString& before, const QString& after, int limit, int&
   const QStringView inserted = QStringView(after).mid(prefix, after.size() - prefix - suffix);
   const QStringView taken = LeftCharacters(inserted, std::max<qsizetype>(0, limit - kept));
   cursor = static_cast<int>(prefix + taken.size());
-  return after.left(prefix) + taken + after.right(suffix);
+  return after.left(prefix) + taken.toString() + after.right(suffix);
 }
 
 }  // namespace

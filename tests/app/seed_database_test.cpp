@@ -180,8 +180,9 @@ TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
     c.make();
     const bool link = std::filesystem::is_symlink(database);
     const std::filesystem::path linkTarget = link ? std::filesystem::read_symlink(database) : "";
+    std::error_code unreachable;  // a link that loops
     const std::string contentBefore =
-        std::filesystem::is_regular_file(database) ? FileBytes(database) : "";
+        std::filesystem::is_regular_file(database, unreachable) ? FileBytes(database) : "";
     const auto folderBefore = std::distance(std::filesystem::directory_iterator(folder), {});
     const bool sharedBefore = std::filesystem::exists(shared + "/datums.s3db");
 
@@ -191,7 +192,9 @@ TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
     EXPECT_EQ(seed.exitCode, 0);
 
     EXPECT_EQ(std::filesystem::is_symlink(database), link) << "the link replaced";
-    if (link) EXPECT_EQ(std::filesystem::read_symlink(database), linkTarget);
+    if (link) {
+      EXPECT_EQ(std::filesystem::read_symlink(database), linkTarget);
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), folderBefore)
         << "nothing left beside the database";
     if (!c.seededFile.empty()) {
@@ -200,7 +203,9 @@ TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
           << seed.output;
     } else {
       EXPECT_EQ(seed.output, "");
-      if (!contentBefore.empty()) EXPECT_TRUE(FileBytes(database) == contentBefore) << "changed";
+      if (!contentBefore.empty()) {
+        EXPECT_TRUE(FileBytes(database) == contentBefore) << "changed";
+      }
       EXPECT_EQ(std::filesystem::exists(shared + "/datums.s3db"), sharedBefore)
           << "a file made behind the link";
     }

@@ -20,23 +20,25 @@ namespace {
 // one character, two UTF-16 units.
 const QString kAstral = QString::fromUtf8("\xF0\x9D\x9F\x99");
 
+// Types `text` at the end of `box`'s text, one key per character: a
+// character outside the Basic Multilingual Plane is one key, as an input
+// method or a keyboard layout delivers it.
+void TypeCharacters(QWidget* box, const QString& text) {
+  for (const uint character : text.toUcs4()) {
+    const QString typed = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed, Qt::NoModifier);
+  }
+}
+
+void Paste(QWidget* box, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
 class WholeTextsTest : public ::testing::Test {
  protected:
   std::optional<std::string> Value(const std::string& sql) {
     return QueryValue(session.DatabasePath(), sql);
-  }
-  // Types `text` at the end of `box`'s text, one key per character: a
-  // character outside the Basic Multilingual Plane is one key, as an input
-  // method or a keyboard layout delivers it.
-  static void TypeCharacters(QWidget* box, const QString& text) {
-    for (const uint character : text.toUcs4()) {
-      const QString typed = QString::fromUcs4(reinterpret_cast<const char32_t*>(&character), 1);
-      QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, typed, Qt::NoModifier);
-    }
-  }
-  static void Paste(QWidget* box, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
   }
 
   EditorSession session;
@@ -80,21 +82,25 @@ TEST_F(WholeTextsTest, TheCodeBoxKeepsEightWholeCharactersTypedOrPasted) {
       EXPECT_EQ(
           Value("SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '" + c.stored.toStdString() + "'"),
           "1");
-      QTest::mouseClick(form->cmdDelete, Qt::LeftButton);  // makes room for the next case
+      answers.Expect(PressEnter());  // the confirmation: the next case starts afresh
+      QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
     }
   }
   EXPECT_EQ(answers.Unanswered(), 0u);
 }
 
-TEST_F(WholeTextsTest, LongNamesAndCodesAreShownAndWrittenBackWhole) {
+TEST(WholeTexts, LongNamesAndCodesAreShownAndWrittenBackWhole) {
   for (const int length : {32767, 32768, 40000}) {
     SCOPED_TRACE(length);
     EditorSession session;
+    DialogAnswers answers;
     // Thai, so that the text is not one byte a character either.
-    const std::string name = std::string(length - 1, 'n') + "ก";
-    const std::string code = "C" + std::string(length - 1, 'c');
+    std::string name(length - 1, 'n');
+    name += "ก";
+    std::string code(length, 'c');
+    code[0] = 'C';
     session.CreateTableWithRows({"'" + name + "', '" + code + "', 6378137, 0, 298.257223563"});
-    form = session.Start();
+    TfrmSetEllipsoid* form = session.Start();
     EXPECT_EQ(form->dbcboEllipsoidName->Text().size(), length);
     EXPECT_EQ(form->dbtxtEllipsoidCode->Text().size(), length);
     QTest::mouseClick(form->cmdApply, Qt::LeftButton);  // the update, by the shown code
@@ -134,8 +140,8 @@ TEST_F(WholeTextsTest, ACodeInAWarningIsShownAsPlainText) {
   TypeInto(form->dbtxtEllipsoidCode, "<b>Q</b>");
   QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
   ASSERT_EQ(answers.Seen().size(), 3u);
-  EXPECT_TRUE(answers.Seen()[0].text.contains("<b>Q</b>")) << answers.Seen()[0].text;
-  EXPECT_TRUE(answers.Seen()[2].text.contains("<b>Q</b>")) << answers.Seen()[2].text;
+  EXPECT_TRUE(answers.Seen()[0].text.contains("<b>Q</b>")) << answers.Seen()[0].text.toStdString();
+  EXPECT_TRUE(answers.Seen()[2].text.contains("<b>Q</b>")) << answers.Seen()[2].text.toStdString();
   EXPECT_EQ(formats, (std::vector<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
 }
 
