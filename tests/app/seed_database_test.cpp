@@ -193,7 +193,8 @@ TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
 
     EXPECT_EQ(std::filesystem::is_symlink(database), link) << "the link replaced";
     if (link) {
-      EXPECT_EQ(std::filesystem::read_symlink(database), linkTarget);
+      std::error_code replaced;
+      EXPECT_EQ(std::filesystem::read_symlink(database, replaced), linkTarget);
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), folderBefore)
         << "nothing left beside the database";
