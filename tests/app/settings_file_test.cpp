@@ -2,9 +2,7 @@
 // directory only without a file, a key or a value; anything else that keeps
 // the file from being used is reported on stderr with exit code 1, at once.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -26,7 +24,7 @@ class SettingsFile : public ::testing::Test {
 
   // tools/database-path, its stderr with its stdout; `asUser` a user id to
   // run it as, 0 for this test's own.
-  CommandResult PrintPath(unsigned asUser = 0) {
+  CommandResult PrintPath(int asUser = 0) {
     std::vector<std::string> argv;
     if (asUser != 0) {
       const std::string id = std::to_string(asUser);
@@ -60,16 +58,8 @@ TEST_F(SettingsFile, AFileThatCannotBeUsedIsReportedOnStderrWithExitCodeOne) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(settings);
     c.make(settings);
-    unsigned user = 0;
-    if (c.unreadable && geteuid() == 0) {
-      if (getpwuid(kNobody) == nullptr) {
-        std::cout << "[  SKIPPED ] " << c.name << ": root reads any file, and there is no user "
-                  << kNobody << " to run the check as\n";
-        continue;
-      }
-      OpenFoldersTo(home.Path(), folder);
-      user = kNobody;
-    }
+    const int user = ReaderOf(c, home.Path(), folder);
+    if (user < 0) continue;
     const CommandResult printed = PrintPath(user);
     EXPECT_EQ(printed.exitCode, 1);
     EXPECT_EQ(printed.output, "ellipsoid-editor-database-path: " + c.Message(settings) + "\n");

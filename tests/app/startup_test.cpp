@@ -2,7 +2,6 @@
 // failures, the application error dialog and the exit codes.
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
@@ -37,7 +36,7 @@ char* g_argv[] = {g_name, nullptr};
 struct Person {
   std::vector<DialogAnswers::Answer> answers;
   std::function<void(TfrmSetEllipsoid*)> atWindow;
-  unsigned asUser = 0;  // a user id to run the program as; 0: the test's own
+  int asUser = 0;  // a user id to run the program as; 0: the test's own
 };
 
 class StartupTest : public ::testing::Test {
@@ -262,18 +261,10 @@ TEST_F(StartupTest, AnUnusableSettingsFileIsReportedBeforeTheWindowAndNoDatabase
     std::filesystem::remove_all(settings);
     std::filesystem::remove(home.File("child.log"));
     c.make(settings);
-    unsigned user = 0;
-    if (c.unreadable && geteuid() == 0) {
-      if (getpwuid(kNobody) == nullptr) {
-        std::cout << "[  SKIPPED ] " << c.name << ": root reads any file, and there is no user "
-                  << kNobody << " to run the check as\n";
-        continue;
-      }
-      OpenFoldersTo(home.Path(), folder);
-      std::ofstream{home.File("child.log")};
-      chmod(home.File("child.log").c_str(), 0666);
-      user = kNobody;
-    }
+    const int user = ReaderOf(c, home.Path(), folder);
+    if (user < 0) continue;
+    std::ofstream{home.File("child.log")};
+    chmod(home.File("child.log").c_str(), 0666);  // written by the child as `user`
     const int code = Run({{PressEnter()},
                           [&](TfrmSetEllipsoid* form) {
                             log.Write(std::string("connected ") +

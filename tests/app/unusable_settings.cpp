@@ -1,9 +1,12 @@
 #include "app/unusable_settings.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -60,9 +63,18 @@ std::vector<UnusableSettings> UnusableSettingsCases() {
   };
 }
 
-void OpenFoldersTo(const std::string& home, const std::string& settingsFolder) {
+int ReaderOf(const UnusableSettings& c, const std::string& home,
+             const std::string& settingsFolder) {
+  constexpr int kNobody = 65534;
+  if (!c.unreadable || geteuid() != 0) return 0;
+  if (getpwuid(kNobody) == nullptr) {
+    std::cout << "[  SKIPPED ] " << c.name << ": root reads any file, and there is no user "
+              << kNobody << " to run the check as\n";
+    return -1;
+  }
   for (std::filesystem::path folder = settingsFolder;; folder = folder.parent_path()) {
     chmod(folder.c_str(), 0755);
     if (folder == home || folder == folder.parent_path()) break;
   }
+  return kNobody;
 }

@@ -21,8 +21,9 @@ struct UnusableSettings {
 
 std::vector<UnusableSettings> UnusableSettingsCases();
 
-// The user whom root's tests run the unreadable case as: root reads any file.
-inline constexpr unsigned kNobody = 65534;
-// Lets `nobody` reach the settings file's folder: `home` and every folder
-// down to it get mode 0755.
-void OpenFoldersTo(const std::string& home, const std::string& settingsFolder);
+// The user id to run case `c` as: 0 (this process's own) unless the case is
+// unreadable and this process is root, which reads any file; then the user
+// nobody (65534), who is let through `home` and every folder down to
+// `settingsFolder` (mode 0755). -1, with a message, when there is no such
+// user: the case is skipped.
+int ReaderOf(const UnusableSettings& c, const std::string& home, const std::string& settingsFolder);
