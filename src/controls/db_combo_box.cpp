@@ -5,21 +5,26 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <limits>
 
 #include "binding/field_text.h"
+#include "controls/accessibility.h"
 #include "controls/application_link.h"
 #include "data/field.h"
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
+  InstallAccessibleInterfaces();
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
+  setMaxLength(0);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { UserEdited(); });
 }
 
 void TDBComboBox::setMaxLength(int length) {
   maxLength_ = length;
-  lineEdit()->setMaxLength(length > 0 ? length : 32767);
+  // QLineEdit's default of 32,767 would cut longer names when shown.
+  lineEdit()->setMaxLength(length > 0 ? length : std::numeric_limits<int>::max());
 }
 
 void TDBComboBox::setColor(const QString& color) {
@@ -39,6 +44,7 @@ void TDBComboBox::DataChange() {
   const TField* field = link_.Active() ? link_.Field() : nullptr;
   lineEdit()->setText(field != nullptr ? QString::fromStdString(FieldDisplayText(*field))
                                        : QString());
+  lineEdit()->setCursorPosition(0);  // a long name shows from its first character
   modified_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
+#include <limits>
 
 #include "binding/field_text.h"
 #include "controls/application_link.h"
@@ -20,31 +21,57 @@ bool IsPrintable(const QKeyEvent* event) {
   return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
 }
 
+// The first `count` characters of `text`: a surrogate pair is one character
+// and is never split.
+QStringView LeftCharacters(QStringView text, qsizetype count) {
+  qsizetype end = 0;
+  for (; end < text.size() && count > 0; --count) {
+    const bool pair =
+        text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate();
+    end += pair ? 2 : 1;
+  }
+  return text.left(end);
+}
+
+qsizetype CharacterCount(QStringView text) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate())) ++count;
+  }
+  return count;
+}
+
 // `after` is `before` changed by the user. When the change makes the text
-// longer than `limit`, it keeps only as much of what it inserted as fits
-// (nothing when `before` already fills the limit); `cursor` is then the end of
-// what was kept.
+// longer than `limit` characters, it keeps only as many whole characters of
+// what it inserted as fit (none when `before` already fills the limit);
+// `cursor` is then the end of what was kept.
 QString WithinLimit(const QString& before, const QString& after, int limit, int& cursor) {
-  if (limit <= 0 || after.size() <= limit || after.size() <= before.size()) return after;
+  const qsizetype afterCount = CharacterCount(after);
+  if (limit <= 0 || afterCount <= limit || afterCount <= CharacterCount(before)) return after;
+  const qsizetype common = std::min(before.size(), after.size());
   qsizetype prefix = 0;
-  while (prefix < before.size() && before[prefix] == after[prefix]) ++prefix;
+  while (prefix < common && before[prefix] == after[prefix]) ++prefix;
+  if (prefix > 0 && before[prefix - 1].isHighSurrogate()) --prefix;  // the pair differs
   qsizetype suffix = 0;
-  while (suffix < before.size() - prefix &&
+  while (suffix < common - prefix &&
          before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
     ++suffix;
-  const qsizetype kept = before.size() - prefix - suffix;  // outside the change
-  const qsizetype inserted = after.size() - prefix - suffix;
-  const qsizetype room = std::max<qsizetype>(0, limit - (before.size() - kept));
-  const qsizetype taken = std::min(inserted, room);
-  cursor = static_cast<int>(prefix + taken);
-  return after.left(prefix + taken) + after.right(suffix);
+  if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) --suffix;
+  const qsizetype kept = CharacterCount(QStringView(before).left(prefix)) +
+                         CharacterCount(QStringView(before).right(suffix));
+  const QStringView inserted = QStringView(after).mid(prefix, after.size() - prefix - suffix);
+  const QStringView taken = LeftCharacters(inserted, std::max<qsizetype>(0, limit - kept));
+  cursor = static_cast<int>(prefix + taken.size());
+  return after.left(prefix) + taken.toString() + after.right(suffix);
 }
 
 }  // namespace
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent) {
-  // The limit is the edit's own (WithinLimit): QLineEdit's would also cut
-  // the stored texts the edit shows.
+  // The limit is the edit's own (WithinLimit), in characters: QLineEdit's
+  // counts UTF-16 units and would also cut the stored texts the edit shows,
+  // so it is set beyond any text's length (its default is 32,767).
+  QLineEdit::setMaxLength(std::numeric_limits<int>::max());
   connect(this, &QLineEdit::textEdited, this, [this] { UserChanged(); });
   // Emitted after textEdited, so UserChanged still finds the text before the
   // change in lastText_.
@@ -61,7 +88,11 @@ void TDBEdit::SetReadOnly(bool readOnly) {
 }
 
 void TDBEdit::SetText(const QString& text) {
-  setText(maxLength_ > 0 ? text.left(maxLength_) : text);
+  setText(maxLength_ > 0 ? LeftCharacters(text, maxLength_).toString() : text);
+}
+
+void TDBEdit::SelectAllFromStart() {
+  setSelection(static_cast<int>(text().size()), -static_cast<int>(text().size()));
 }
 
 void TDBEdit::Show(const QString& text) {
@@ -84,7 +115,11 @@ void TDBEdit::DataChange() {
                                                           : Qt::AlignLeft | Qt::AlignVCenter);
   // A record set without rows gives null values: the empty text.
   Show(field != nullptr ? QString::fromStdString(FieldDisplayText(*field)) : QString());
-  if (hasFocus() && link_.CanModify()) selectAll();
+  if (hasFocus() && link_.CanModify()) {
+    SelectAllFromStart();
+  } else {
+    setCursorPosition(0);
+  }
 }
 
 void TDBEdit::UpdateData() {
@@ -127,7 +162,7 @@ void TDBEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Escape:
       DataChange();
-      selectAll();
+      SelectAllFromStart();
       event->accept();
       return;
     case Qt::Key_Backspace:
@@ -162,7 +197,7 @@ void TDBEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   if (!IsWindowActivation(event)) {
     DataChange();
-    selectAll();
+    SelectAllFromStart();
   }
 }
 

@@ -33,9 +33,9 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   void setDataField(const QString& name) { link_.SetFieldName(name.toStdString()); }
   TField* Field() const { return link_.Field(); }
 
-  // The length limit in characters; 0 means none. It limits what the user
-  // enters and what SetText shows; a stored text is shown whole. Hides
-  // QLineEdit's own limit, which is never set.
+  // The length limit in characters (a surrogate pair is one); 0 means none.
+  // It limits what the user enters and what SetText shows; a stored text is
+  // shown whole. Hides QLineEdit's own limit, which is set beyond any text.
   int MaxLength() const { return maxLength_; }
   void setMaxLength(int length) { maxLength_ = length; }
   int CharCase() const { return static_cast<int>(charCase_); }
@@ -63,6 +63,9 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   void Show(const QString& text);
   // Takes the user's change that has just been made, or undoes it.
   void UserChanged();
+  // Selects the whole text with the cursor at its start, so that a text
+  // longer than the box shows from its first character.
+  void SelectAllFromStart();
   // Shows `text` with the cursor at `cursor`, unless it is shown already.
   void Restore(const QString& text, int cursor);
   // Asks for edit state under the error guard; true when editing.

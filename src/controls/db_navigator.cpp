@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include "controls/accessibility.h"
 #include "controls/application_link.h"
 #include "data/sql_query.h"
 
@@ -53,6 +54,7 @@ QIcon ArrowIcon(bool pointsLeft, const QColor& color) {
 }  // namespace
 
 TDBNavigator::TDBNavigator(QWidget* parent) : QFrame(parent) {
+  InstallAccessibleInterfaces();
   setFrameStyle(QFrame::Panel | QFrame::Sunken);
   setLineWidth(2);
   setFocusPolicy(Qt::NoFocus);

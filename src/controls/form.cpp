@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <stdexcept>
 
+#include "controls/accessibility.h"
 #include "controls/application_link.h"
 
 namespace {
@@ -23,7 +24,9 @@ Handler Lookup(const std::map<std::string, Handler>& methods, const QVariant& na
 
 }  // namespace
 
-TForm::TForm(QWidget* parent) : QWidget(parent) {}
+TForm::TForm(QWidget* parent) : QWidget(parent) {
+  InstallAccessibleInterfaces();
+}
 
 void TForm::LoadLayoutBindings(const TPublishedMethods& methods) {
   const QVariant left = property("Left");

@@ -67,6 +67,7 @@ int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
   box.setWindowModality(Qt::ApplicationModal);
   box.setWindowTitle(caption.isEmpty() ? KindName(type) : caption);
   box.setIcon(KindIcon(type));
+  box.setTextFormat(Qt::PlainText);  // the text may carry user data such as a code
   box.setText(text);
   std::vector<std::pair<QPushButton*, TModalResult>> shown;
   for (int kind = mbYes; kind <= mbClose; ++kind) {

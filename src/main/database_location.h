@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -17,9 +18,20 @@ inline constexpr const char* kDatabaseFileName = "datums.s3db";
 // the directory exactly as its name is spelled. Empty when the key is missing.
 std::string DatabaseDirectorySetting(std::string_view settingsText);
 
+// A settings file that is there but cannot be used: one that cannot be read,
+// something other than a regular file in its place, or a DatabaseDirectory
+// that is not an absolute path. what() names the file and the reason. The
+// default directory is never used in its place: the user configured another.
+class ESettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // $XDG_CONFIG_HOME/ellipsoid-editor/ellipsoid-editor.conf.
 std::string SettingsFilePath();
-// The configured directory, or the default one when the setting is missing or
-// empty; without trailing slashes.
+// The configured directory, or the default one when there is no settings
+// file, no key or an empty value; without trailing slashes. Throws
+// ESettingsError otherwise. Never blocks: a FIFO in the file's place is
+// reported, not opened.
 std::string DatabaseDirectory();
 std::string DatabaseFilePath();

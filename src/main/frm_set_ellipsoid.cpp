@@ -30,12 +30,15 @@ TfrmSetEllipsoid::~TfrmSetEllipsoid() {
 }
 
 void TfrmSetEllipsoid::FormCreate() {
-  FDatabaseFile = DatabaseFilePath();
   FDatabase = std::make_unique<TDatabaseObjects>();
   FDBCon = &FDatabase->connection;
   FTrans = &FDatabase->transaction;
   FSQL = &FDatabase->query;
   FDataSource = &FDatabase->source;
+  // A settings file that cannot be used stops creation here: the objects
+  // exist, unconnected, and no database is opened in place of the one
+  // configured.
+  FDatabaseFile = DatabaseFilePath();
   FDatabase->Open(FDatabaseFile, kSelectEllipsoids);
 
   dbcboEllipsoidName->SetDataSource(FDataSource);

@@ -49,6 +49,12 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
   bool NewRecordState() const { return FNewRecordState; }
 
  private:
+  // Where the keyboard focus goes once New and Apply have disabled
+  // themselves (Qt would pass it on along the tab chain). Never to a command
+  // a second key press would run by mistake, nor to a selected text the next
+  // key would replace.
+  void FocusAfterNew();
+  void FocusAfterApply();
   // Shows the warning of a refused entry, then moves the focus to its box.
   void WarnRefused(TEllipsoidCheck refusal, const std::string& warning);
   // Runs `write` (one command's statement) and commits it. When any step up

@@ -56,6 +56,7 @@ void TfrmSetEllipsoid::cmdNewClick() {
   dbtxtEllipsoidCode->SetText("");
   cmdApply->setEnabled(true);
   cmdNew->setEnabled(false);
+  FocusAfterNew();
   DBNavigator1->BtnClick(nbInsert);
   FNewRecordState = true;
 }
@@ -117,6 +118,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     cmdApply->setEnabled(false);
     cmdNew->setEnabled(true);
     FNewRecordState = false;
+    FocusAfterApply();
     if (beginFailure) std::rethrow_exception(beginFailure);
   } else {
     // An update has no bounds, but never writes a number that was not read.
@@ -135,6 +137,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
       dbtxtEllipsoidCode->setFocus();
     } else {
       cmdApply->setEnabled(false);
+      FocusAfterApply();
     }
     if (beginFailure) std::rethrow_exception(beginFailure);
   }

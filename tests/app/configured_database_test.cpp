@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/database_file.h"
 #include "support/program.h"
@@ -78,18 +79,20 @@ TEST(ConfiguredDatabase, TheEditorAndToolsDatabasePathOpenTheDirectoryAsWritten)
   }
 }
 
-TEST(ConfiguredDatabase, NoFileOrAnEmptyValueMeansTheDefaultDirectory) {
-  for (const std::string settings :
-       {"", "[General]\nDatabaseDirectory=\n", "[General]\nDatabaseDirectory=\"\"\n"}) {
-    SCOPED_TRACE(settings);
+TEST(ConfiguredDatabase, NoFileAnEmptyFileOrAnEmptyValueMeansTheDefaultDirectory) {
+  for (const std::optional<std::string>& settings :
+       {std::optional<std::string>(), std::optional<std::string>(""),
+        std::optional<std::string>("[General]\nDatabaseDirectory=\n"),
+        std::optional<std::string>("[General]\nDatabaseDirectory=\"\"\n")}) {
+    SCOPED_TRACE(settings.value_or("no file"));
     TempDir home;
     UseHome(home);
     const std::string database = home.File("data/ellipsoid-editor/datums.s3db");
     std::filesystem::create_directories(home.File("data/ellipsoid-editor"));
     CreateSampleDatabase(database);
-    if (!settings.empty()) {
+    if (settings) {
       std::filesystem::create_directories(home.File("config/ellipsoid-editor"));
-      std::ofstream(home.File("config/ellipsoid-editor/ellipsoid-editor.conf")) << settings;
+      std::ofstream(home.File("config/ellipsoid-editor/ellipsoid-editor.conf")) << *settings;
     }
 
     EXPECT_EQ(RunCommand({ELLIPSOID_SOURCE_DIR "/tools/database-path"}).output, database + "\n");

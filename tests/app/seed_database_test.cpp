@@ -1,14 +1,16 @@
 // The first run: the seeding ./run does (tools/database-path, then
 // src/app/seed-database) and the installed launcher the desktop entry
 // runs, both against a temporary home. A missing or empty database becomes
-// the sample; a file with content is never touched.
+// the sample; a file with content is never touched, nor is a link replaced.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "app/unusable_settings.h"
 #include "support/database_file.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -117,5 +119,127 @@ TEST_F(FirstRun, TheInstalledLauncherSeedsThenStartsTheEditorOnTheFile) {
     }
     EXPECT_TRUE(FileBytes(database) == (before.seeded ? FileBytes(kSample) : bytes))
         << (before.seeded ? "not the sample" : "changed");
+  }
+}
+
+TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
+  const std::string folder = home.File("data/ellipsoid-editor");
+  const std::string database = folder + "/datums.s3db";
+  const std::string shared = home.File("shared drive");  // where a link points
+  const struct {
+    std::string name;
+    std::function<void()> make;
+    std::string seededFile;  // where the sample goes; empty: nothing changes
+  } cases[] = {
+      {"a link to a missing file in an existing folder",
+       [&] {
+         std::filesystem::create_directories(shared);
+         std::filesystem::create_symlink(shared + "/datums.s3db", database);
+       },
+       shared + "/datums.s3db"},
+      {"a link into a folder not there (a drive not mounted)",
+       [&] { std::filesystem::create_symlink(shared + "/datums.s3db", database); }, ""},
+      {"a relative link to an empty file",
+       [&] {
+         std::ofstream{folder + "/real.s3db"};
+         std::filesystem::create_symlink("real.s3db", database);
+       },
+       folder + "/real.s3db"},
+      {"a link to a link to an empty file",
+       [&] {
+         std::filesystem::create_directories(shared);
+         std::ofstream{shared + "/datums.s3db"};
+         std::filesystem::create_symlink(shared + "/datums.s3db", folder + "/hop");
+         std::filesystem::create_symlink(folder + "/hop", database);
+       },
+       shared + "/datums.s3db"},
+      {"a link to a database with content",
+       [&] {
+         std::filesystem::create_directories(shared);
+         CreateSampleDatabase(shared + "/datums.s3db");
+         ExecSql(shared + "/datums.s3db", "DELETE FROM ELLIPSOIDS WHERE CODE <> '7030'");
+         std::filesystem::create_symlink(shared + "/datums.s3db", database);
+       },
+       ""},
+      {"a link to a folder",
+       [&] {
+         std::filesystem::create_directories(shared);
+         std::filesystem::create_symlink(shared, database);
+       },
+       ""},
+      {"a link to itself", [&] { std::filesystem::create_symlink("datums.s3db", database); }, ""},
+      {"a folder", [&] { std::filesystem::create_directory(database); }, ""},
+      {"a FIFO", [&] { mkfifo(database.c_str(), 0644); }, ""},
+  };
+  SetUpHome();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::remove_all(shared);
+    std::filesystem::create_directories(folder);
+    c.make();
+    const bool link = std::filesystem::is_symlink(database);
+    const std::filesystem::path linkTarget = link ? std::filesystem::read_symlink(database) : "";
+    std::error_code unreachable;  // a link that loops
+    const std::string contentBefore =
+        std::filesystem::is_regular_file(database, unreachable) ? FileBytes(database) : "";
+    const auto folderBefore = std::distance(std::filesystem::directory_iterator(folder), {});
+    const bool sharedBefore = std::filesystem::exists(shared + "/datums.s3db");
+
+    // As ./run does it; the launcher runs the same script.
+    const CommandResult seed =
+        RunCommand({ELLIPSOID_SOURCE_DIR "/src/app/seed-database", kSample, database});
+    EXPECT_EQ(seed.exitCode, 0);
+
+    EXPECT_EQ(std::filesystem::is_symlink(database), link) << "the link replaced";
+    if (link) {
+      std::error_code replaced;
+      EXPECT_EQ(std::filesystem::read_symlink(database, replaced), linkTarget);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), folderBefore)
+        << "nothing left beside the database";
+    if (!c.seededFile.empty()) {
+      EXPECT_TRUE(FileBytes(c.seededFile) == FileBytes(kSample)) << "not the sample";
+      EXPECT_NE(seed.output.find("Created the sample database " + c.seededFile), std::string::npos)
+          << seed.output;
+    } else {
+      EXPECT_EQ(seed.output, "");
+      if (!contentBefore.empty()) {
+        EXPECT_TRUE(FileBytes(database) == contentBefore) << "changed";
+      }
+      EXPECT_EQ(std::filesystem::exists(shared + "/datums.s3db"), sharedBefore)
+          << "a file made behind the link";
+    }
+  }
+}
+
+TEST_F(FirstRun, TheLauncherSeedsNothingWhenTheSettingsFileCannotBeUsed) {
+  const std::string prefix = home.File("prefix");
+  ASSERT_EQ(
+      RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix}).exitCode,
+      0);
+  // In place of the editor, which would wait for its error dialog to be
+  // answered: a stand-in that notes it was started.
+  const std::string started = home.File("editor started");
+  std::filesystem::remove(prefix + "/bin/ellipsoid-editor");
+  std::ofstream(prefix + "/bin/ellipsoid-editor") << "#!/bin/sh\ntouch \"" << started << "\"\n";
+  std::filesystem::permissions(prefix + "/bin/ellipsoid-editor", std::filesystem::perms::owner_all);
+  SetUpHome();
+  const std::string folder = home.File("config/ellipsoid-editor");
+  const std::string settings = folder + "/ellipsoid-editor.conf";
+  for (const UnusableSettings& c : UnusableSettingsCases()) {
+    if (c.unreadable) continue;  // root reads it; the path printer's own test covers it
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(home.File("data"));
+    std::filesystem::remove(started);
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove_all(settings);
+    c.make(settings);
+
+    const CommandResult launched = RunCommand({prefix + "/bin/ellipsoid-editor-launch"});
+    EXPECT_EQ(launched.exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(started)) << "the editor, which reports the file, started";
+    EXPECT_FALSE(std::filesystem::exists(home.File("data"))) << "a sample seeded";
+    EXPECT_FALSE(std::filesystem::exists("geodesy")) << "a sample seeded in the working directory";
   }
 }

@@ -1,7 +1,9 @@
 // The program from start to exit, run in a child process: the start-up
 // failures, the application error dialog and the exit codes.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -12,6 +14,7 @@
 #include "app/application.h"
 #include "app/editor_entry.h"
 #include "app/error_dialog.h"
+#include "app/unusable_settings.h"
 #include "data/sql_query.h"
 #include "data/sql_transaction.h"
 #include "data/sqlite3_connection.h"
@@ -33,6 +36,7 @@ char* g_argv[] = {g_name, nullptr};
 struct Person {
   std::vector<DialogAnswers::Answer> answers;
   std::function<void(TfrmSetEllipsoid*)> atWindow;
+  int asUser = 0;  // a user id to run the program as; 0: the test's own
 };
 
 class StartupTest : public ::testing::Test {
@@ -46,6 +50,9 @@ class StartupTest : public ::testing::Test {
   // Runs the program in a child; returns its exit code.
   int Run(const Person& person) {
     return RunInChild([&] {
+      if (person.asUser != 0 &&
+          (setgroups(0, nullptr) != 0 || setgid(person.asUser) != 0 || setuid(person.asUser) != 0))
+        return 97;
       SqlRecorder recorder;
       TApplication application(g_argc, g_argv);
       auto* answers = new DialogAnswers();  // lives until the process ends
@@ -241,5 +248,39 @@ TEST_F(StartupTest, BadFilesAreReportedAndLeftUnchanged) {
     ASSERT_FALSE(Dialogs().empty()) << c.name;
     EXPECT_EQ(Dialogs().front(), ErrorText(c.message)) << c.name;
     EXPECT_EQ(FileBytes(database), bytes) << c.name;
+  }
+}
+
+TEST_F(StartupTest, AnUnusableSettingsFileIsReportedBeforeTheWindowAndNoDatabaseOpens) {
+  CreateSampleDatabase(database);  // the default database, which is not the configured one
+  const std::string folder = home.File("config/ellipsoid-editor");
+  const std::string settings = folder + "/ellipsoid-editor.conf";
+  for (const UnusableSettings& c : UnusableSettingsCases()) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove_all(settings);
+    std::filesystem::remove(home.File("child.log"));
+    c.make(settings);
+    const int user = ReaderOf(c, home.Path(), folder);
+    if (user < 0) continue;
+    std::ofstream{home.File("child.log")};
+    chmod(home.File("child.log").c_str(), 0666);  // written by the child as `user`
+    const int code = Run({{PressEnter()},
+                          [&](TfrmSetEllipsoid* form) {
+                            log.Write(std::string("connected ") +
+                                      (form->Connection()->Connected() ? "yes" : "no"));
+                            ClickCancel(form);
+                          },
+                          user});
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Dialogs(),
+              (std::vector<std::string>{ErrorText(c.Message(settings)), "window visible no"}));
+    const auto lines = log.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "connected no"), lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("sql "); }),
+              0)
+        << "no database opened";
+    EXPECT_FALSE(std::filesystem::exists("geodesy")) << "nothing made in the working directory";
   }
 }

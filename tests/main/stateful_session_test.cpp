@@ -130,17 +130,26 @@ class Session {
   bool Wal() const { return wal_; }
   const std::vector<Row>& Model() const { return model_; }
 
-  void Type(QWidget* box, const QString& text) { TypeInto(box, text); }
+  // Typing, stepping and New show no message of their own, but settling a
+  // row reports a box that holds no number; such errors are answered with
+  // OK, as a person going on would.
+  void Type(QWidget* box, const QString& text) {
+    Answered([&] { TypeInto(box, text); });
+  }
   void Paste(QWidget* box, const QString& text) {
-    FocusByTab(box);
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    Answered([&] {
+      FocusByTab(box);
+      QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+      QApplication::clipboard()->setText(text);
+      QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    });
   }
   void Step(TDBNavButtonType button) {
-    QTest::mouseClick(form_->DBNavigator1->Button(button), Qt::LeftButton);
+    Answered([&] { QTest::mouseClick(form_->DBNavigator1->Button(button), Qt::LeftButton); });
   }
-  void New() { QTest::mouseClick(form_->cmdNew, Qt::LeftButton); }
+  void New() {
+    Answered([&] { QTest::mouseClick(form_->cmdNew, Qt::LeftButton); });
+  }
 
   void Apply(Fault fault, int failAt) {
     const bool enabled = form_->cmdApply->isEnabled();
@@ -243,10 +252,13 @@ class Session {
     }
   }
 
-  // Stepping from the first row reaches as many rows as the file holds.
+  // Stepping from the first row reaches as many rows as the file holds, once
+  // the boxes hold numbers that can be settled into the row.
   void CheckEveryRowReachable() {
     TSQLQuery* rows = form_->BrowseRecordSet();
     RC_ASSERT(rows->Active());
+    Type(form_->dbtxtSemiMajorAxis, "6378137");
+    Type(form_->dbtxtFlattening, "298.257223563");
     for (int i = 0; i < 500 && !rows->Bof(); ++i) Step(nbPrior);
     int reached = 1;
     for (; reached < 500; ++reached) {
@@ -260,6 +272,14 @@ class Session {
   bool Has(const std::string& code) const {
     return std::any_of(model_.begin(), model_.end(),
                        [&](const Row& row) { return row.code == code; });
+  }
+
+  template <class Action>
+  void Answered(Action action) {
+    DialogAnswers answers;
+    for (int i = 0; i < 4; ++i) answers.Expect(PressEnter());
+    action();
+    for (const SeenDialog& seen : answers.Seen()) RC_ASSERT(seen.icon == QMessageBox::Critical);
   }
 
   // Clicks `button` with `fault` around the click; dialogs are answered with
