@@ -2,7 +2,11 @@
 // column names and declared types and a few rows of arbitrary values (texts
 // with NULs and invalid UTF-8, blobs, huge numbers, integers where floats are
 // expected). The browse record set opens it, fetches, moves, edits a field as
-// text and writes back. Errors may only be the system's own error types.
+// text and writes back; the window's Delete (a statement of its own, the
+// pending changes dropped, a commit and a reload) and the recovery after a
+// fault (reading stopped and resumed, the transaction rolled back and begun
+// again) run among those steps. Errors may only be the system's own error
+// types.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -108,13 +112,30 @@ HARNESS bool CreateTable(sqlite3* db, Input& in) {
 // A database of its own in memory for each connection that opens it.
 constexpr const char* kMemory = ":memory:";
 
+// A delete of the rows whose `column` holds an input's text, the
+// record set's pending changes dropped, a commit and a reload.
+void DeleteAsTheWindowDoes(TDatabaseObjects& db, const std::string& column, Input& in) {
+  const auto statement = db.NewStatement();
+  statement->SQL.SetText("DELETE FROM ELLIPSOIDS WHERE " + QuoteIdentifier(column) + " = :CODE");
+  statement->ParamByName("CODE").SetAsString(in.Bytes(8));
+  statement->ExecSQL();
+  db.query.CancelUpdates();
+  db.transaction.CommitRetaining();
+  db.query.Close();
+  db.query.SQL.Clear();
+  db.query.SQL.SetText("SELECT * FROM ELLIPSOIDS");
+  db.query.Open();
+  db.transaction.CommitRetaining();
+}
+
 // Opens the browse record set on the table just built and works it over.
 void Exercise(TDatabaseObjects& db, Input& in) {
   db.Open(kMemory, "SELECT * FROM ELLIPSOIDS");
   TSQLQuery& query = db.query;
-  for (int step = 0; step < 8; ++step) {
+  const std::string firstColumn = query.Field(0).FieldName();
+  for (int step = 0; step < 12; ++step) {
     try {
-      switch (in.Byte() % 6) {
+      switch (in.Byte() % 11) {
         case 0:
           query.Next();
           break;
@@ -125,6 +146,7 @@ void Exercise(TDatabaseObjects& db, Input& in) {
           query.Insert();
           break;
         case 3: {
+          if (query.FieldCount() == 0) break;  // closed by a failed reload
           query.Edit();
           TField& field = query.Field(in.Byte() % query.FieldCount());
           SetFieldText(field, in.Bytes(12));
@@ -134,8 +156,23 @@ void Exercise(TDatabaseObjects& db, Input& in) {
         case 4:
           query.Post();
           break;
-        default:
+        case 5:
           query.ApplyUpdates();
+          break;
+        case 6:
+          DeleteAsTheWindowDoes(db, firstColumn, in);
+          break;
+        case 7:
+          query.CancelUpdates();
+          break;
+        case 8:
+          query.StopFetching();  // as after an I/O error; the next move reads on
+          break;
+        case 9:
+          db.transaction.RollbackRetaining();  // as after a refused command
+          break;
+        default:
+          query.Last();
           break;
       }
     } catch (const EDatabaseError&) {

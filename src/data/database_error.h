@@ -7,7 +7,13 @@
 
 class EDatabaseError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  // `code`: SQLite's extended result code when SQLite raised the error, else 0.
+  explicit EDatabaseError(const std::string& message, int code = 0)
+      : std::runtime_error(message), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
 };
 
 // A pending change of a record set could not be written back.
@@ -16,9 +22,10 @@ class EUpdateError : public EDatabaseError {
   using EDatabaseError::EDatabaseError;
 };
 
-// A "BEGIN" failed. Whatever was committed before it stays committed; no
-// transaction is open until the next statement starts one.
-class EBeginError : public EDatabaseError {
+// A commit reached the file, but something after its commit point failed:
+// releasing the file's lock, or the "BEGIN" of the next transaction. No
+// transaction may be open until the next statement starts one.
+class ECommittedError : public EDatabaseError {
  public:
   using EDatabaseError::EDatabaseError;
 };

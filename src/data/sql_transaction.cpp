@@ -48,8 +48,20 @@ void TSQLTransaction::StartTransaction() {
 
 void TSQLTransaction::CommitRetaining() {
   if (!Active()) return;
-  Send("COMMIT");
-  Begin();
+  std::string afterCommitPoint;
+  try {
+    Send("COMMIT");
+  } catch (const EDatabaseError& error) {
+    // The lock is released after the journal is gone: the work is durable.
+    if (error.Code() != SQLITE_IOERR_UNLOCK) throw;
+    afterCommitPoint = error.what();
+  }
+  try {
+    Begin();
+  } catch (const EDatabaseError& error) {
+    throw ECommittedError(error.what(), error.Code());
+  }
+  if (!afterCommitPoint.empty()) throw ECommittedError(afterCommitPoint, SQLITE_IOERR_UNLOCK);
 }
 
 void TSQLTransaction::RollbackRetaining() {
@@ -58,11 +70,7 @@ void TSQLTransaction::RollbackRetaining() {
 }
 
 void TSQLTransaction::Begin() {
-  try {
-    Send("BEGIN");
-  } catch (const EDatabaseError& error) {
-    throw EBeginError(error.what());
-  }
+  Send("BEGIN");
   active_ = true;
 }
 

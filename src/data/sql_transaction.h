@@ -35,11 +35,12 @@ class TSQLTransaction {
   // "COMMIT" then "BEGIN"; the record sets stay open. Nothing when inactive.
   // A failed "COMMIT" sends no "BEGIN" and throws EDatabaseError: the work
   // is not committed (still in the transaction when Active(), rolled back by
-  // SQLite otherwise). A failed "BEGIN" throws EBeginError: the work is
-  // committed.
+  // SQLite otherwise). ECommittedError says the work is committed: the
+  // "BEGIN" failed, or the "COMMIT" failed only to release the lock once the
+  // journal was gone (the "BEGIN" is sent then too).
   void CommitRetaining();
   // "ROLLBACK" when active, then "BEGIN"; the record sets stay open and their
-  // pending reads go on. Throws EBeginError when the "BEGIN" fails.
+  // pending reads go on.
   void RollbackRetaining();
   // Close the transaction's record sets, then "COMMIT". Nothing when inactive.
   void Commit();
@@ -54,7 +55,7 @@ class TSQLTransaction {
 
  private:
   void CloseDataSets();
-  // Sends "BEGIN"; a failure throws EBeginError.
+  // Sends "BEGIN".
   void Begin();
   // Sends `sql`; on failure marks the transaction as SQLite leaves it, then throws.
   void Send(const char* sql);

@@ -79,8 +79,9 @@ void TSQLite3Connection::ExecuteDirect(const char* sql) {
   if (sqlite3_exec(handle_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error != nullptr ? error : "";
     sqlite3_free(error);
+    const int code = sqlite3_extended_errcode(handle_);
     RecoverFromFailure();
-    throw EDatabaseError(message);
+    throw EDatabaseError(message, code);
   }
 }
 

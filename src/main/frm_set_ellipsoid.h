@@ -60,7 +60,8 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
   // Runs `write` (one command's statement) and commits it. When any step up
   // to the commit fails, rolls the write back, begins the next transaction
   // and throws the error with `notSavedNote` after SQLite's text. Returns the
-  // error of a "BEGIN" that failed after a successful commit, else null.
+  // error that followed a successful commit (ECommittedError), else null:
+  // the caller settles the window as after success, then raises it.
   std::exception_ptr WriteAndCommit(const std::function<void()>& write,
                                     const std::string& notSavedNote);
   // "ROLLBACK" and "BEGIN", dropping their errors: what a failed command left

@@ -80,8 +80,8 @@ std::exception_ptr TfrmSetEllipsoid::WriteAndCommit(const std::function<void()>&
   try {
     write();
     FTrans->CommitRetaining();
-  } catch (const EBeginError&) {
-    return std::current_exception();  // committed: the next statement begins again
+  } catch (const ECommittedError&) {
+    return std::current_exception();  // the next statement begins again when needed
   } catch (const EDatabaseError& error) {
     RollBackCommand();
     std::string message = error.what();
@@ -112,14 +112,14 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
     if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, NewEntryRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
-    const std::exception_ptr beginFailure = WriteAndCommit(
+    const std::exception_ptr afterCommit = WriteAndCommit(
         [&] { WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value); },
         NotSavedNote(code, true));
     cmdApply->setEnabled(false);
     cmdNew->setEnabled(true);
     FNewRecordState = false;
     FocusAfterApply();
-    if (beginFailure) std::rethrow_exception(beginFailure);
+    if (afterCommit) std::rethrow_exception(afterCommit);
   } else {
     // An update has no bounds, but never writes a number that was not read.
     const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
@@ -127,7 +127,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     // An update that matched no row is committed too: it changed nothing,
     // but it took the write lock, which the commit gives back.
-    const std::exception_ptr beginFailure = WriteAndCommit(
+    const std::exception_ptr afterCommit = WriteAndCommit(
         [&] { WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value); },
         NotSavedNote(code, false));
     if (statement->RowsAffected() == 0) {
@@ -139,7 +139,7 @@ void TfrmSetEllipsoid::cmdApplyClick() {
       cmdApply->setEnabled(false);
       FocusAfterApply();
     }
-    if (beginFailure) std::rethrow_exception(beginFailure);
+    if (afterCommit) std::rethrow_exception(afterCommit);
   }
 }
 
@@ -149,9 +149,9 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   if (MessageDlg(kDeleteCaption, kDeleteConfirmation, mtConfirmation, MsgDlgSet({mbOK, mbCancel}),
                  0) != mrOK)
     return;
-  // A failed "BEGIN" after the commit needs no report of its own: the
-  // reload below begins the transaction again, or fails with its error.
-  WriteAndCommit(
+  // An error after the commit point is raised once the table is reloaded:
+  // the deletion is in the file, and the reload begins the transaction again.
+  const std::exception_ptr afterCommit = WriteAndCommit(
       [&] {
         statement->Close();
         statement->SQL.SetText(kDeleteEllipsoid);
@@ -184,5 +184,6 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
     }
     throw;
   }
+  if (afterCommit) std::rethrow_exception(afterCommit);
   if (!deletedAny) ShowWarning(NoEllipsoidWarning(code, "deleted"));
 }

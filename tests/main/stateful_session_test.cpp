@@ -185,12 +185,14 @@ class Session {
     if (!seen.empty()) {
       RC_ASSERT(seen.size() == 1u);
       RC_ASSERT(seen[0].icon == QMessageBox::Critical);
-      // Every refusal is said to be a loss, and Apply is back to try again.
-      RC_ASSERT(seen[0].text.contains("was not saved"));
-      RC_ASSERT(form_->cmdApply->isEnabled());
-      RC_ASSERT(form_->NewRecordState() == newEntry);
       RC_ASSERT(expected == Expect::Error || fault == Fault::HeldRead || fault == Fault::IoError);
-      return;
+      // A refusal says that the change is lost, and Apply is back to try
+      // again. An error that does not say so came after the commit point.
+      if (seen[0].text.contains("was not saved")) {
+        RC_ASSERT(form_->cmdApply->isEnabled());
+        RC_ASSERT(form_->NewRecordState() == newEntry);
+        return;
+      }
     }
     RC_ASSERT(expected == Expect::Written);
     RC_ASSERT(!form_->cmdApply->isEnabled());
