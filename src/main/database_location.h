@@ -17,6 +17,11 @@ inline constexpr const char* kDatabaseFileName = "datums.s3db";
 // the directory exactly as its name is spelled. Empty when the key is missing.
 std::string DatabaseDirectorySetting(std::string_view settingsText);
 
+// An XDG base directory: `variable` when it holds an absolute path (the base
+// directory rules ignore relative ones), else $HOME followed by `underHome`
+// ("/.config").
+std::string XdgDirectory(const char* variable, const char* underHome);
+
 // $XDG_CONFIG_HOME/ellipsoid-editor/ellipsoid-editor.conf.
 std::string SettingsFilePath();
 // The configured directory, or the default one when the setting is missing or
