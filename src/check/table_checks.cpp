@@ -1,7 +1,6 @@
 #include "check/table_checks.h"
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -55,15 +54,26 @@ void CheckSemiMinorAxis(const TEllipsoidRow& row, std::vector<TFinding>& finding
                             NumberText(derived) + " m (" + NumberText(apart) + " m apart)"});
 }
 
-void CheckRange(const TEllipsoidRow& row, const TCell& cell, const char* kind, const char* column,
-                const double (&range)[2], const char* unit, std::vector<TFinding>& findings) {
-  if (!cell.IsNumber() || (cell.number >= range[0] && cell.number <= range[1])) return;
-  char bounds[80];
-  std::snprintf(bounds, sizeof bounds, "%s to %s%s", NumberText(range[0]).c_str(),
-                NumberText(range[1]).c_str(), unit);
-  findings.push_back({&row, kind,
-                      std::string(column) + " is " + NumberText(cell.number) + unit +
-                          ", outside " + bounds +
+struct TPlausibleRange {
+  const char* kind;
+  const char* column;
+  const double (&bounds)[2];
+  const char* unit;
+  const char* written;  // the range as the finding states it
+};
+
+const TPlausibleRange kSemiMajorAxisRange = {"implausible-a", "A", kPlausibleSemiMajorAxis, " m",
+                                             "6,300,000 to 6,400,000 m"};
+const TPlausibleRange kInverseFlatteningRange = {"implausible-inv-f", "INV_F",
+                                                 kPlausibleInverseFlattening, "", "250 to 350"};
+
+void CheckRange(const TEllipsoidRow& row, const TCell& cell, const TPlausibleRange& range,
+                std::vector<TFinding>& findings) {
+  if (!cell.IsNumber() || (cell.number >= range.bounds[0] && cell.number <= range.bounds[1]))
+    return;
+  findings.push_back({&row, range.kind,
+                      std::string(range.column) + " is " + NumberText(cell.number) + range.unit +
+                          ", outside " + range.written +
                           " (a plausibility range, not a rule: a slipped digit?)"});
 }
 
@@ -87,9 +97,8 @@ std::vector<TFinding> CheckTable(const std::vector<TEllipsoidRow>& rows) {
     }
     CheckFields(row, findings);
     CheckSemiMinorAxis(row, findings);
-    CheckRange(row, row.a, "implausible-a", "A", kPlausibleSemiMajorAxis, " m", findings);
-    CheckRange(row, row.invF, "implausible-inv-f", "INV_F", kPlausibleInverseFlattening, "",
-               findings);
+    CheckRange(row, row.a, kSemiMajorAxisRange, findings);
+    CheckRange(row, row.invF, kInverseFlatteningRange, findings);
   }
   return findings;
 }

@@ -10,6 +10,7 @@
 struct CommandResult {
   int exitCode;        // 128 + signal when killed
   std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // Runs argv[0] with its arguments and waits for it.
