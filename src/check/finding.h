@@ -13,3 +13,5 @@ struct TFinding {
 
 // A number as its shortest text that reads back as the same double.
 std::string NumberText(double value);
+// A distance to three significant digits in µm, mm or m: "45.2 µm".
+std::string DistanceText(double metres);

@@ -51,7 +51,7 @@ void CheckSemiMinorAxis(const TEllipsoidRow& row, std::vector<TFinding>& finding
   if (!(apart <= kSemiMinorAxisTolerance))
     findings.push_back({&row, "stale-b",
                         "B is " + NumberText(row.b.number) + " m, but A and INV_F give " +
-                            NumberText(derived) + " m (" + NumberText(apart) + " m apart)"});
+                            NumberText(derived) + " m (" + DistanceText(apart) + " apart)"});
 }
 
 struct TPlausibleRange {

@@ -3,13 +3,10 @@
 // a code that exists with and without --replace, and the editor holding the
 // file. After each, the file and what the user was told.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "support/database_file.h"
 #include "support/program.h"
@@ -26,17 +23,6 @@ std::vector<SqlRow> StoredRows(const std::string& path, const std::string& code)
   return QuerySql(path,
                   "SELECT typeof(NAME), hex(NAME), typeof(CODE), hex(CODE), quote(A), quote(B),"
                   " quote(INV_F) FROM ELLIPSOIDS WHERE CODE = '" + code + "' ORDER BY rowid");
-}
-
-// True once another program holds a read on the file: SQLite then refuses
-// this connection an exclusive lock. Takes and writes nothing.
-bool SomeoneReads(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-  const bool refused = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_BUSY;
-  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return refused;
 }
 
 class Restore : public ::testing::Test {
@@ -175,9 +161,7 @@ TEST_F(Restore, WhileTheEditorHoldsTheFileItReportsTheLockAndWritesNothing) {
   {
     RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
     ASSERT_TRUE(editor.WaitUntilOpen(home.Database(), 20));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!SomeoneReads(home.Database()) && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(WaitUntilAnotherConnectionReads(home.Database(), 20));
 
     const CommandResult locked = RestoreCode(copy, "7030");
     EXPECT_EQ(locked.exitCode, 3);
