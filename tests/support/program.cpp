@@ -97,3 +97,20 @@ bool RunningProgram::WaitUntilOpen(const std::string& path, double seconds) cons
   }
   return false;
 }
+
+bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file,
+                              double seconds) {
+  namespace fs = std::filesystem;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      std::error_code unreadable;  // processes of others, or gone meanwhile
+      if (fs::read_symlink(process.path() / "exe", unreadable) != program) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", unreadable))
+        if (fs::read_symlink(fd.path(), unreadable) == file) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}

@@ -1,7 +1,8 @@
 // A user's home in a temporary directory for the programs a test runs:
-// XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME point into it, so the
-// database is its data/ellipsoid-editor/datums.s3db unless a settings file
-// says otherwise, and the safety copies go to its state directory.
+// XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_STATE_HOME and XDG_RUNTIME_DIR point
+// into it, so the database is its data/ellipsoid-editor/datums.s3db unless a
+// settings file says otherwise, and the safety copies go to its state
+// directory.
 #pragma once
 
 #include <string>
@@ -13,6 +14,7 @@ class UserHome {
  public:
   UserHome();
 
+  const std::string& Path() const { return dir_.Path(); }
   std::string File(const std::string& name) const { return dir_.File(name); }
   // The default database path; its directory exists.
   std::string Database() const { return dir_.File("data/ellipsoid-editor/datums.s3db"); }
