@@ -14,8 +14,12 @@ TCell CellOf(sqlite3_stmt* statement, int column) {
 
 }  // namespace
 
-bool TCell::IsNull() const { return type == SQLITE_NULL; }
-bool TCell::IsNumber() const { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
+bool TCell::IsNull() const {
+  return type == SQLITE_NULL;
+}
+bool TCell::IsNumber() const {
+  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+}
 
 std::vector<TEllipsoidRow> ReadEllipsoidRows(const std::string& database) {
   const TPlainDatabase file(database, SQLITE_OPEN_READONLY);

@@ -6,7 +6,7 @@
 #include <vector>
 
 struct TCell {
-  int type;  // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+  int type;           // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
   std::string text;   // the value as SQLite renders it as text
   double number = 0;  // for SQLITE_INTEGER and SQLITE_FLOAT
 

@@ -12,9 +12,9 @@ namespace {
 
 struct TEpsgEllipsoid {
   std::string name;
-  double semiMajorAxis;       // metres
-  double inverseFlattening;   // 0 for a sphere
-  bool flatteningDerived;     // EPSG defines b; PROJ derived 1/f from a and b
+  double semiMajorAxis;      // metres
+  double inverseFlattening;  // 0 for a sphere
+  bool flatteningDerived;    // EPSG defines b; PROJ derived 1/f from a and b
 };
 
 class TEpsgDatabase {
@@ -30,8 +30,8 @@ class TEpsgDatabase {
   TEpsgDatabase& operator=(const TEpsgDatabase&) = delete;
 
   std::optional<TEpsgEllipsoid> Find(const std::string& code) const {
-    PJ* ellipsoid = proj_create_from_database(context_, "EPSG", code.c_str(),
-                                              PJ_CATEGORY_ELLIPSOID, false, nullptr);
+    PJ* ellipsoid = proj_create_from_database(context_, "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
+                                              false, nullptr);
     if (ellipsoid == nullptr) return std::nullopt;
     TEpsgEllipsoid found{proj_get_name(ellipsoid), 0, 0, false};
     double semiMinorAxis;
@@ -49,24 +49,27 @@ class TEpsgDatabase {
 
 bool AllDigits(const TCell& code) {
   return !code.IsNull() && !code.text.empty() &&
-         std::all_of(code.text.begin(), code.text.end(), [](char c) { return c >= '0' && c <= '9'; });
+         std::all_of(code.text.begin(), code.text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void Compare(const TEllipsoidRow& row, const TEpsgEllipsoid& epsg, std::vector<TFinding>& findings) {
+void Compare(const TEllipsoidRow& row, const TEpsgEllipsoid& epsg,
+             std::vector<TFinding>& findings) {
   const std::string source = "EPSG " + row.code.text;
   if (!row.name.IsNull() && row.name.text != epsg.name)
-    findings.push_back({&row, "epsg-name", "NAME is '" + row.name.text + "'; " + source +
-                                               " is '" + epsg.name + "'"});
-  if (row.a.IsNumber() && !(std::fabs(row.a.number - epsg.semiMajorAxis) <= kSemiMajorAxisTolerance))
-    findings.push_back({&row, "epsg-a", "A is " + NumberText(row.a.number) + " m; " + source +
-                                            " gives " + NumberText(epsg.semiMajorAxis) + " m"});
+    findings.push_back({&row, "epsg-name",
+                        "NAME is '" + row.name.text + "'; " + source + " is '" + epsg.name + "'"});
+  if (row.a.IsNumber() &&
+      !(std::fabs(row.a.number - epsg.semiMajorAxis) <= kSemiMajorAxisTolerance))
+    findings.push_back({&row, "epsg-a",
+                        "A is " + NumberText(row.a.number) + " m; " + source + " gives " +
+                            NumberText(epsg.semiMajorAxis) + " m"});
   if (row.invF.IsNumber() &&
       !(std::fabs(row.invF.number - epsg.inverseFlattening) <= kInverseFlatteningTolerance))
-    findings.push_back(
-        {&row, "epsg-inv-f",
-         "INV_F is " + NumberText(row.invF.number) + "; " + source + " gives " +
-             NumberText(epsg.inverseFlattening) +
-             (epsg.flatteningDerived ? " (derived from its a and b)" : "")});
+    findings.push_back({&row, "epsg-inv-f",
+                        "INV_F is " + NumberText(row.invF.number) + "; " + source + " gives " +
+                            NumberText(epsg.inverseFlattening) +
+                            (epsg.flatteningDerived ? " (derived from its a and b)" : "")});
 }
 
 }  // namespace

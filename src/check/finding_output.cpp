@@ -2,7 +2,9 @@
 
 namespace {
 
-std::string TextOf(const TCell& cell) { return cell.IsNull() ? "NULL" : cell.text; }
+std::string TextOf(const TCell& cell) {
+  return cell.IsNull() ? "NULL" : cell.text;
+}
 
 std::string CsvField(const std::string& field) {
   if (field.find_first_of(",\"\r\n") == std::string::npos) return field;

@@ -7,8 +7,7 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
-bool AnsweredHelpOrVersion(const TProgramText& program,
-                           const std::vector<std::string>& arguments) {
+bool AnsweredHelpOrVersion(const TProgramText& program, const std::vector<std::string>& arguments) {
   if (arguments.size() != 1) return false;
   if (arguments[0] == "--help") {
     std::cout << program.usage;

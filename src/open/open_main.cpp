@@ -45,7 +45,8 @@ int RunEditor(const TPrivateSettings& settings) {
   const std::string launcher = Launcher();
   std::cout.flush();
   editor = fork();
-  if (editor < 0) throw std::runtime_error(std::string("cannot start the editor: ") + std::strerror(errno));
+  if (editor < 0)
+    throw std::runtime_error(std::string("cannot start the editor: ") + std::strerror(errno));
   if (editor == 0) {
     setenv("XDG_CONFIG_HOME", settings.Path().c_str(), 1);
     execl(launcher.c_str(), launcher.c_str(), static_cast<char*>(nullptr));

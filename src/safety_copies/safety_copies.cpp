@@ -123,7 +123,8 @@ void CopyDatabase(const std::string& database, const std::string& copy) {
   }
   const int finished = sqlite3_backup_finish(backup);
   if (result != SQLITE_DONE)
-    throw std::runtime_error(database + ": " + sqlite3_errstr(finished != SQLITE_OK ? finished : result));
+    throw std::runtime_error(database + ": " +
+                             sqlite3_errstr(finished != SQLITE_OK ? finished : result));
 }
 
 void RemoveCopiesBeyondTheNewest(const std::string& database) {
@@ -177,8 +178,7 @@ TCopyOutcome TakeSafetyCopy(const std::string& database) {
   PartialCopy partial(directory + "/." + name + ".partial");
   CopyDatabase(database, partial.Path());
   const timespec times[2] = {stamp, stamp};
-  if (utimensat(AT_FDCWD, partial.Path().c_str(), times, 0) != 0)
-    throw SystemError(partial.Path());
+  if (utimensat(AT_FDCWD, partial.Path().c_str(), times, 0) != 0) throw SystemError(partial.Path());
   partial.KeepAs(directory + "/" + name);
   RemoveCopiesBeyondTheNewest(database);
   return TCopyOutcome::Taken;

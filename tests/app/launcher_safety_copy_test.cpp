@@ -17,9 +17,10 @@ namespace {
 class LauncherSafetyCopy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix.Path()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix.Path()})
+            .exitCode,
+        0);
   }
 
   // Starts the launcher as the desktop entry does, waits until the editor
@@ -30,7 +31,8 @@ class LauncherSafetyCopy : public ::testing::Test {
     {
       RunningProgram launcher({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"",
                                prefix.File("bin/ellipsoid-editor-launch"), errors});
-      EXPECT_TRUE(WaitUntilAnyProcessOpens(prefix.File("bin/ellipsoid-editor"), home.Database(), 20))
+      EXPECT_TRUE(
+          WaitUntilAnyProcessOpens(prefix.File("bin/ellipsoid-editor"), home.Database(), 20))
           << "the editor did not start on " << home.Database();
     }
     return FileBytes(errors);

@@ -19,7 +19,9 @@ namespace {
 
 const std::string kBackup = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-backup";
 
-CommandResult Backup(const std::string& database) { return RunCommand({kBackup, database}); }
+CommandResult Backup(const std::string& database) {
+  return RunCommand({kBackup, database});
+}
 
 timespec ModificationTime(const std::string& path) {
   struct stat file {};
@@ -29,8 +31,8 @@ timespec ModificationTime(const std::string& path) {
 
 // A change another program commits, so that the file's time moves on.
 void Change(const std::string& database, int n) {
-  ExecSql(database, "UPDATE ELLIPSOIDS SET NAME = 'Changed " + std::to_string(n) +
-                        "' WHERE CODE = '7030'");
+  ExecSql(database,
+          "UPDATE ELLIPSOIDS SET NAME = 'Changed " + std::to_string(n) + "' WHERE CODE = '7030'");
 }
 
 class SafetyCopy : public ::testing::Test {
@@ -49,7 +51,8 @@ TEST_F(SafetyCopy, TheFirstRunCopiesTheDatabaseAndAnUnchangedOneIsNotCopiedAgain
   EXPECT_EQ(first.output + first.errors, "");
   const auto copies = home.CopyNames();
   ASSERT_EQ(copies.size(), 1u);
-  EXPECT_TRUE(std::regex_match(copies[0], std::regex(R"(datums-\d{4}-\d\d-\d\dT\d{6}\.\d{3}Z-[0-9a-f]{8}\.s3db)")))
+  EXPECT_TRUE(std::regex_match(
+      copies[0], std::regex(R"(datums-\d{4}-\d\d-\d\dT\d{6}\.\d{3}Z-[0-9a-f]{8}\.s3db)")))
       << copies[0];
   const std::string copy = home.CopyDirectory() + "/" + copies[0];
   EXPECT_EQ(IntegrityCheck(copy), "ok");
@@ -162,8 +165,7 @@ TEST_F(SafetyCopy, AReadOnlyCopyDirectoryIsReportedAndTheOldCopiesStay) {
   EXPECT_EQ(result.output, "");
   EXPECT_TRUE(result.errors.starts_with("ellipsoid-editor-backup: no safety copy taken: "))
       << result.errors;
-  EXPECT_NE(result.errors.find("unable to open database file"), std::string::npos)
-      << result.errors;
+  EXPECT_NE(result.errors.find("unable to open database file"), std::string::npos) << result.errors;
   readOnly.Undo();
   EXPECT_EQ(home.CopyNames(), copies);
   EXPECT_TRUE(FileBytes(home.Database()) == before);

@@ -79,7 +79,8 @@ TEST_F(Open, StartsTheEditorOnTheDirectorysDatabaseLeavingTheSettingsAlone) {
       EXPECT_TRUE(session.starts_with("ellipsoid-editor-open.")) << session;
       EXPECT_EQ(runtime.at(session + "/ellipsoid-editor/ellipsoid-editor.conf"),
                 "[General]\nDatabaseDirectory=\"" + directory + "\"\n");
-      EXPECT_EQ(runtime.at(session + "/QtProject.conf"), "-> " + home.File("config/QtProject.conf"));
+      EXPECT_EQ(runtime.at(session + "/QtProject.conf"),
+                "-> " + home.File("config/QtProject.conf"));
       // The launcher took its safety copy.
       EXPECT_EQ(home.CopyNames().size(), 1u) << testing::PrintToString(home.CopyNames());
     }
@@ -99,15 +100,19 @@ TEST_F(Open, RefusesWhatIsNoDatabaseDirectoryAndCreatesNothing) {
     std::string errors;
   };
   const std::vector<Case> cases = {
-      {"a missing directory", {home.File("missing")},
+      {"a missing directory",
+       {home.File("missing")},
        "ellipsoid-editor-open: " + home.File("missing") + ": no such directory\n"},
-      {"a directory without datums.s3db", {home.File("empty")},
+      {"a directory without datums.s3db",
+       {home.File("empty")},
        "ellipsoid-editor-open: no datums.s3db in " + home.File("empty") + "\n"},
-      {"a file of another name", {home.File("empty/other.s3db")},
+      {"a file of another name",
+       {home.File("empty/other.s3db")},
        "ellipsoid-editor-open: " + home.File("empty/other.s3db") +
            " is not named datums.s3db: the editor opens a directory's datums.s3db\n"},
       {"no directory", {}, "ellipsoid-editor-open: expects one directory\nUsage: "},
-      {"two directories", {home.File("empty"), home.File("empty")},
+      {"two directories",
+       {home.File("empty"), home.File("empty")},
        "ellipsoid-editor-open: expects one directory\nUsage: "},
   };
   const auto before = Tree(home.Path());

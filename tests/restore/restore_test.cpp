@@ -22,7 +22,8 @@ const std::string kCheck = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-check";
 std::vector<SqlRow> StoredRows(const std::string& path, const std::string& code) {
   return QuerySql(path,
                   "SELECT typeof(NAME), hex(NAME), typeof(CODE), hex(CODE), quote(A), quote(B),"
-                  " quote(INV_F) FROM ELLIPSOIDS WHERE CODE = '" + code + "' ORDER BY rowid");
+                  " quote(INV_F) FROM ELLIPSOIDS WHERE CODE = '" +
+                      code + "' ORDER BY rowid");
 }
 
 class Restore : public ::testing::Test {
@@ -35,7 +36,8 @@ class Restore : public ::testing::Test {
     copy = home.CopyDirectory() + "/" + home.CopyNames()[0];
   }
 
-  CommandResult RestoreCode(const std::string& from, const std::string& code, bool replace = false) {
+  CommandResult RestoreCode(const std::string& from, const std::string& code,
+                            bool replace = false) {
     std::vector<std::string> argv = {kRestore, "--from", from, "--code", code};
     if (replace) argv.push_back("--replace");
     return RunCommand(argv);
@@ -90,7 +92,8 @@ TEST_F(Restore, PutsADeletedCodeBackByteForByte) {
 
 TEST_F(Restore, ACodeThatExistsIsReplacedOnlyWhenAsked) {
   const auto original = StoredRows(home.Database(), "7030");
-  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET NAME = 'WGS 1984', A = 6378138 WHERE CODE = '7030'");
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET NAME = 'WGS 1984', A = 6378138 WHERE CODE = '7030'");
   const std::string edited = FileBytes(home.Database());
 
   const CommandResult refused = RestoreCode(copy, "7030");
@@ -119,18 +122,30 @@ TEST_F(Restore, RefusesOrFailsWithoutWriting) {
     std::string errors;
   };
   const std::vector<Case> cases = {
-      {"a code the copy lacks", {"--from", copy, "--code", "9999"}, 1,
+      {"a code the copy lacks",
+       {"--from", copy, "--code", "9999"},
+       1,
        "ellipsoid-editor-restore: " + copy + " has no row with the code 9999\n"},
-      {"a code differing in case or blanks", {"--from", copy, "--code", " 7030"}, 1,
+      {"a code differing in case or blanks",
+       {"--from", copy, "--code", " 7030"},
+       1,
        "ellipsoid-editor-restore: " + copy + " has no row with the code  7030\n"},
-      {"no such copy", {"--from", home.File("nothing.s3db"), "--code", "7030"}, 2,
+      {"no such copy",
+       {"--from", home.File("nothing.s3db"), "--code", "7030"},
+       2,
        "ellipsoid-editor-restore: " + home.File("nothing.s3db") + ": no such copy\n"},
-      {"a copy that is no database", {"--from", home.Database() + "-not", "--code", "7030"}, 2,
+      {"a copy that is no database",
+       {"--from", home.Database() + "-not", "--code", "7030"},
+       2,
        "ellipsoid-editor-restore: " + home.Database() + "-not: file is not a database\n"},
-      {"no code", {"--from", copy}, 2,
+      {"no code",
+       {"--from", copy},
+       2,
        "ellipsoid-editor-restore: expects --list, or --from COPY --code CODE [--replace]\n"
        "Usage: ellipsoid-editor-restore --list\n"},
-      {"an unknown option", {"--from", copy, "--code", "7030", "--force"}, 2,
+      {"an unknown option",
+       {"--from", copy, "--code", "7030", "--force"},
+       2,
        "ellipsoid-editor-restore: expects --list, or --from COPY --code CODE [--replace]\n"
        "Usage: ellipsoid-editor-restore --list\n"},
   };
@@ -166,14 +181,16 @@ TEST_F(Restore, WhileTheEditorHoldsTheFileItReportsTheLockAndWritesNothing) {
     const CommandResult locked = RestoreCode(copy, "7030");
     EXPECT_EQ(locked.exitCode, 3);
     EXPECT_EQ(locked.output, "");
-    EXPECT_EQ(locked.errors, "ellipsoid-editor-restore: " + home.Database() + ": database is locked\n");
+    EXPECT_EQ(locked.errors,
+              "ellipsoid-editor-restore: " + home.Database() + ": database is locked\n");
     EXPECT_TRUE(FileBytes(home.Database()) == before) << "written under the editor's read";
     EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal")) << "a journal left behind";
   }
   // The window closed: the same command goes through.
   const CommandResult restored = RestoreCode(copy, "7030");
   EXPECT_EQ(restored.exitCode, 0) << restored.errors;
-  EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "WGS 84");
+  EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+            "WGS 84");
 }
 
 TEST(RestoreProgram, AnswersHelpAndVersion) {

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <sstream>
+#include <thread>
 
 #include "support/sql_recorder.h"
 
@@ -103,8 +103,7 @@ void OverwritePage(const std::string& path, int page, const std::string& bytes) 
 }
 
 bool WaitUntilAnotherConnectionReads(const std::string& path, double seconds) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   do {
     UntracedScope untraced;
     sqlite3* db = nullptr;

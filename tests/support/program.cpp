@@ -98,8 +98,7 @@ bool RunningProgram::WaitUntilOpen(const std::string& path, double seconds) cons
   return false;
 }
 
-bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file,
-                              double seconds) {
+bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file, double seconds) {
   namespace fs = std::filesystem;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < deadline) {

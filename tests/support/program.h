@@ -18,8 +18,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv);
 
 // Waits up to `seconds` until some process running the executable `program`
 // has `file` open: for a program that another one starts.
-bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file,
-                              double seconds);
+bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file, double seconds);
 
 // A program left running; terminated (SIGTERM) and reaped when the object goes.
 class RunningProgram {
