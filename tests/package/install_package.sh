@@ -34,7 +34,7 @@ dpkg-deb -I "$deb" | grep -E "Depends" || true
 # No error and no warning; informational tags may stay.
 findings=$(lintian --no-cfg "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
 [[ -z "$findings" ]] || { echo "FAIL: lintian:"; echo "$findings"; exit 1; }
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq "$deb" >/dev/null
 
 desktop=/usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop
 for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
@@ -124,7 +124,7 @@ cp "$database" "$work/before.s3db"
 start_from_menu
 cmp -s "$database" "$work/before.s3db" || { echo "FAIL: the user's database was changed"; exit 1; }
 
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ellipsoid-editor >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq ellipsoid-editor >/dev/null
 for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/share/ellipsoid-editor/datums.s3db; do
   [[ ! -e "$file" ]] || { echo "FAIL: $file not removed"; exit 1; }
