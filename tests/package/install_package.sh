@@ -23,7 +23,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ellipsoid-editor >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq ellipsoid-editor >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
