@@ -70,12 +70,12 @@ def shown_once(mode, home, display, program=STARTUP):
 
 
 def compare_shown(programs, display, runs=25):
-    """Medians of time and memory for each (mode, home) pair, the programs run
+    """Medians of time and memory for each (mode, home[, program]), the programs run
     in turn so that all meet the same machine."""
     samples = [[] for _ in programs]
     for _ in range(runs):
-        for index, program in enumerate(programs):
-            samples[index].append(shown_once(*program, display=display))
+        for index, (mode, home, *program) in enumerate(programs):
+            samples[index].append(shown_once(mode, home, display, *program))
     return [(statistics.median(t for t, _ in taken), statistics.median(m for _, m in taken))
             for taken in samples]
 
