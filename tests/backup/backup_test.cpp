@@ -175,6 +175,20 @@ TEST_F(SafetyCopy, AReadOnlyCopyDirectoryIsReportedAndTheOldCopiesStay) {
   EXPECT_EQ(home.CopyNames().size(), 2u);
 }
 
+TEST_F(SafetyCopy, AReadOnlyStateDirectoryIsReported) {
+  CreateSampleDatabase(home.Database());
+  std::filesystem::create_directories(home.File("state"));
+  Immutable readOnly(home.File("state"));
+  if (!readOnly.Applied()) GTEST_SKIP() << "chattr +i is refused here";
+
+  const CommandResult result = Backup(home.Database());
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.errors, "ellipsoid-editor-backup: no safety copy taken: " +
+                               home.CopyDirectory() + ": Operation not permitted\n");
+  readOnly.Undo();
+  EXPECT_TRUE(std::filesystem::is_empty(home.File("state")));
+}
+
 TEST_F(SafetyCopy, ADatabaseAnotherProgramIsWritingIsReportedAsLocked) {
   CreateSampleDatabase(home.Database());
   OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
