@@ -22,8 +22,10 @@ class TEpsgDatabase {
   TEpsgDatabase() : context_(proj_context_create()) {
     if (context_ == nullptr) throw std::runtime_error("PROJ could not start");
     proj_log_level(context_, PJ_LOG_NONE);  // an unknown code is a finding, not a message
-    if (proj_context_get_database_path(context_) == nullptr)
+    if (proj_context_get_database_path(context_) == nullptr) {
+      proj_context_destroy(context_);  // no destructor runs for a constructor that throws
       throw std::runtime_error("PROJ's database (proj.db) cannot be found or read");
+    }
   }
   ~TEpsgDatabase() { proj_context_destroy(context_); }
   TEpsgDatabase(const TEpsgDatabase&) = delete;
