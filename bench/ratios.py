@@ -38,15 +38,30 @@ def home_with(rows=None):
 
 def env_for(home, **extra):
     env = dict(os.environ, XDG_RUNTIME_DIR=RUNTIME_DIR, XDG_CONFIG_HOME=os.path.join(home, "config"),
-               XDG_DATA_HOME=os.path.join(home, "data"), **extra)
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_STATE_HOME=os.path.join(home, "state"),
+               **extra)
     env.pop("WAYLAND_DISPLAY", None)
     return env
 
 
-def shown_once(mode, home, display):
+def installed_launcher():
+    """The launcher installed in a scratch prefix, with the start-up harness in
+    the editor's place: the launcher passes its arguments on, so "shown" starts
+    the editor's entry with the first-frame probe after the launcher's own
+    steps (the path, the seeding check, the safety copy)."""
+    prefix = tempfile.mkdtemp(prefix="ellipsoid-bench-prefix-")
+    subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL)
+    editor = os.path.join(prefix, "bin", "ellipsoid-editor")
+    os.remove(editor)
+    os.symlink(os.path.abspath(STARTUP), editor)
+    return os.path.join(prefix, "bin", "ellipsoid-editor-launch")
+
+
+def shown_once(mode, home, display, program=STARTUP):
     """Seconds from exec to the window's first paint, and resident KiB then."""
     start = time.perf_counter()
-    child = subprocess.Popen([STARTUP, mode], stdout=subprocess.PIPE, text=True,
+    child = subprocess.Popen([program, mode], stdout=subprocess.PIPE, text=True,
                              env=env_for(home, DISPLAY=display, QT_QPA_PLATFORM="xcb"))
     line = child.stdout.readline()
     seconds = time.perf_counter() - start
@@ -55,12 +70,12 @@ def shown_once(mode, home, display):
 
 
 def compare_shown(programs, display, runs=25):
-    """Medians of time and memory for each (mode, home) pair, the programs run
+    """Medians of time and memory for each (mode, home[, program]), the programs run
     in turn so that all meet the same machine."""
     samples = [[] for _ in programs]
     for _ in range(runs):
-        for index, (mode, home) in enumerate(programs):
-            samples[index].append(shown_once(mode, home, display))
+        for index, (mode, home, *program) in enumerate(programs):
+            samples[index].append(shown_once(mode, home, display, *program))
     return [(statistics.median(t for t, _ in taken), statistics.median(m for _, m in taken))
             for taken in samples]
 
@@ -114,6 +129,12 @@ def main():
             [("shown", ten), ("shown", million)], display)
         report("window on 1,000,000 rows / on 10 rows, time", million_time / ten_time, 1.1)
         report("window on 1,000,000 rows / on 10 rows, memory", million_memory / ten_memory, 1.1)
+        # The desktop entry's command against the editor started directly, on
+        # the sample; the launcher's first run takes the safety copy, the
+        # others find the file unchanged, as a user's next sessions do.
+        (launched_time, _), (direct_time, _) = compare_shown(
+            [("shown", sample, installed_launcher()), ("shown", sample)], display)
+        report("start-up, launcher / the editor started directly", launched_time / direct_time, 1.10)
     finally:
         xvfb.terminate()
     batches = [float(line.split()[2]) for line in offscreen("next", home_with(20_000)) if line]

@@ -31,13 +31,6 @@ std::string HomeDirectory() {
   return "";
 }
 
-// An XDG base directory: the variable when it holds an absolute path (the
-// base directory rules ignore relative ones), else its default under $HOME.
-std::string XdgDirectory(const char* variable, const char* underHome) {
-  if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') return value;
-  return HomeDirectory() + underHome;
-}
-
 [[noreturn]] void ThrowUnreadable(const std::string& path, const std::string& reason) {
   throw ESettingsError("Cannot read the settings file \"" + path + "\": " + reason);
 }
@@ -105,6 +98,11 @@ void CheckConfiguredDirectory(const std::string& path, const std::string& direct
 }
 
 }  // namespace
+
+std::string XdgDirectory(const char* variable, const char* underHome) {
+  if (const char* value = std::getenv(variable); value != nullptr && value[0] == '/') return value;
+  return HomeDirectory() + underHome;
+}
 
 std::string DatabaseDirectorySetting(std::string_view settingsText) {
   if (settingsText.starts_with("\xEF\xBB\xBF")) settingsText.remove_prefix(3);  // UTF-8 BOM

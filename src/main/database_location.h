@@ -27,6 +27,11 @@ class ESettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An XDG base directory: `variable` when it holds an absolute path (the base
+// directory rules ignore relative ones), else $HOME followed by `underHome`
+// ("/.config").
+std::string XdgDirectory(const char* variable, const char* underHome);
+
 // $XDG_CONFIG_HOME/ellipsoid-editor/ellipsoid-editor.conf.
 std::string SettingsFilePath();
 // The configured directory, or the default one when there is no settings

@@ -51,6 +51,7 @@ class FirstRun : public ::testing::Test {
     setenv("ELLIPSOID_BUILD_DIR", ELLIPSOID_BINARY_DIR, 1);
     setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
     setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+    setenv("XDG_STATE_HOME", home.File("state").c_str(), 1);  // the launcher's safety copies
     if (directory.empty()) return;
     std::filesystem::create_directories(home.File("config/ellipsoid-editor"));
     std::ofstream(home.File("config/ellipsoid-editor/ellipsoid-editor.conf"))

@@ -14,28 +14,11 @@
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/immutable.h"
 #include "support/other_program.h"
 #include "support/sql_recorder.h"
 
 namespace {
-
-// `chattr +i`: even root cannot write the file until Undo.
-class Immutable {
- public:
-  explicit Immutable(std::string path) : path_(std::move(path)) {
-    applied_ = std::system(("chattr +i '" + path_ + "' 2>/dev/null").c_str()) == 0;
-  }
-  ~Immutable() { Undo(); }
-  void Undo() {
-    if (applied_) std::system(("chattr -i '" + path_ + "'").c_str());
-    applied_ = false;
-  }
-  bool Applied() const { return applied_; }
-
- private:
-  std::string path_;
-  bool applied_ = false;
-};
 
 class FaultsTest : public ::testing::Test {
  protected:

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with apt on this machine, starts the
-# editor under Xvfb the way the desktop menu does (the desktop entry's Exec
-# command) with a fresh home, closes it with Cancel, and removes the package.
-# The first start must find the sample database put in place by the launcher;
-# a database with content must come through a start byte for byte.
+# Builds the Debian package, checks it with lintian, installs it with apt on
+# this machine, runs each program's --help from its installed path, starts
+# the editor under Xvfb the way the desktop menu does (the desktop entry's
+# Exec command) with a fresh home, closes it with Cancel, and removes the
+# package. The first start must find the sample database put in place by the
+# launcher and leave a safety copy of it; a database with content must come
+# through a start byte for byte.
 # Usage: install_package.sh BUILD_DIR SAMPLE_SQL. Exits 77 (skipped) unless
 # running as root with a working apt and Xvfb.
 set -euo pipefail
@@ -21,7 +23,7 @@ work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
   [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null
-  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ellipsoid-editor >/dev/null 2>&1 || true
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq ellipsoid-editor >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,12 +31,24 @@ trap cleanup EXIT
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -G DEB >/dev/null)
 deb=$(ls "$work"/ellipsoid-editor_*.deb)
 dpkg-deb -I "$deb" | grep -E "Depends" || true
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
+# No error and no warning; informational tags may stay.
+findings=$(lintian --no-cfg "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)
+[[ -z "$findings" ]] || { echo "FAIL: lintian:"; echo "$findings"; exit 1; }
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq "$deb" >/dev/null
 
 desktop=/usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop
 for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/bin/ellipsoid-editor-database-path \
+            /usr/bin/ellipsoid-editor-restore /usr/bin/ellipsoid-editor-check \
+            /usr/bin/ellipsoid-editor-open \
             /usr/libexec/ellipsoid-editor/seed-database \
+            /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup \
+            /usr/share/doc/ellipsoid-editor/copyright /usr/share/doc/ellipsoid-editor/changelog.gz \
+            /usr/share/man/man1/ellipsoid-editor.1.gz /usr/share/man/man1/ellipsoid-editor-launch.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-database-path.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-restore.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-check.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-open.1.gz \
             /usr/share/ellipsoid-editor/datums.s3db \
             /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop \
             /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
@@ -45,7 +59,14 @@ done
 desktop-file-validate /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop
 appstreamcli validate --no-net /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml >/dev/null
 
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+for program in /usr/bin/ellipsoid-editor-restore /usr/bin/ellipsoid-editor-check \
+               /usr/bin/ellipsoid-editor-open /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup; do
+  help=$("$program" --help) || { echo "FAIL: $program --help exited with $?"; exit 1; }
+  [[ "$help" == "Usage: $(basename "$program") "* ]] || { echo "FAIL: $program --help: $help"; exit 1; }
+  [[ "$("$program" --version)" == "$(basename "$program") "[0-9]* ]] || { echo "FAIL: $program --version"; exit 1; }
+done
+
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 database="$XDG_DATA_HOME/ellipsoid-editor/datums.s3db"
 display=:$((400 + RANDOM % 200))
@@ -70,6 +91,11 @@ start_from_menu() {
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1) || true
   [[ -n "$window" ]] || { echo "FAIL: no window from '$command'"; exit 1; }
   sleep 0.5
+  # The menu groups the window under its entry by the window's class.
+  local class
+  class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+  [[ "$class" == "$(sed -n 's/^StartupWMClass=//p' "$desktop")" ]] || {
+    echo "FAIL: the window's class '$class' is not the entry's StartupWMClass"; exit 1; }
   if xdotool search --onlyvisible --name '^ellipsoid-editor$' >/dev/null; then
     echo "FAIL: an error dialog came up"; exit 1
   fi
@@ -81,6 +107,11 @@ start_from_menu() {
 # 1. A fresh home: nothing at the database path, not even its directory.
 start_from_menu
 [[ "$(rows "$database")" == "$expected_rows" ]] || { echo "FAIL: not the sample at $database"; exit 1; }
+copies=("$XDG_STATE_HOME"/ellipsoid-editor/backups/datums-*.s3db)
+[[ ${#copies[@]} -eq 1 && -f "${copies[0]}" ]] || { echo "FAIL: no safety copy on the first start"; exit 1; }
+[[ "$(rows "${copies[0]}")" == "$expected_rows" ]] || { echo "FAIL: the copy is not the sample"; exit 1; }
+ellipsoid-editor-restore --list | grep -qF "  49 rows  ${copies[0]}" || { echo "FAIL: the copy is not listed"; exit 1; }
+ellipsoid-editor-check --epsg || { echo "FAIL: the installed check does not find the sample clean"; exit 1; }
 
 # 2. An empty file (an earlier start on a missing file leaves one) is replaced.
 : > "$database"
@@ -93,7 +124,7 @@ cp "$database" "$work/before.s3db"
 start_from_menu
 cmp -s "$database" "$work/before.s3db" || { echo "FAIL: the user's database was changed"; exit 1; }
 
-DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ellipsoid-editor >/dev/null
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq ellipsoid-editor >/dev/null
 for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/share/ellipsoid-editor/datums.s3db; do
   [[ ! -e "$file" ]] || { echo "FAIL: $file not removed"; exit 1; }

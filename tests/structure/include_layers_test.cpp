@@ -4,7 +4,12 @@
 //   app -> main -> controls -> binding -> data, rules
 //   main -> figures -> rules;  main -> proj
 //
-// data, rules and proj include nothing of ours but their own headers. Benchmarks
+// data, rules and proj include nothing of ours but their own headers. The
+// companion programs beside the editor (backup, restore, check, open) sit
+// on the side: they share the command-line conventions (cli), plain SQLite
+// access (plain_sqlite) and the safety copies (safety_copies), and take from
+// main only where the database lives (main/database_location.h), never the
+// window or Qt. Benchmarks
 // and fuzz targets are built from production code only, never from the
 // tests' support code.
 #include <gtest/gtest.h>
@@ -32,7 +37,18 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"rules", {"rules"}},
     {"figures", {"figures", "rules"}},
     {"proj", {"proj"}},
+    {"cli", {"cli"}},
+    {"plain_sqlite", {"plain_sqlite"}},
+    {"safety_copies", {"safety_copies", "plain_sqlite", "main"}},
+    {"backup", {"backup", "cli", "safety_copies"}},
+    {"restore", {"restore", "cli", "safety_copies", "plain_sqlite", "main"}},
+    {"check", {"check", "cli", "plain_sqlite", "rules", "main"}},
+    {"open", {"open", "cli", "main"}},
 };
+
+// What a folder outside the editor's own chain may include from main.
+const std::set<std::string> kCompanionsTakeFromMain = {"main/database_location.h"};
+const std::set<std::string> kEditorChain = {"app", "main", "controls", "binding", "data", "rules"};
 
 bool IsSource(const fs::path& file) {
   const std::string ext = file.extension().string();
@@ -80,6 +96,11 @@ TEST(IncludeLayers, NoIncludePointsUpOrSideways) {
                        EXPECT_TRUE(allowed->second.contains(targetLayer))
                            << Where(entry.path(), number, line) << "  (" << layer
                            << " may not include " << targetLayer << ")";
+                       if (!kEditorChain.contains(layer) && targetLayer == "main") {
+                         EXPECT_TRUE(kCompanionsTakeFromMain.contains(target))
+                             << Where(entry.path(), number, line) << "  (" << layer
+                             << " takes only where the database lives from main)";
+                       }
                      } else {
                        // A bare name is a generated header of the same folder (a form's ui_).
                        EXPECT_TRUE(target.starts_with("ui_")) << Where(entry.path(), number, line);

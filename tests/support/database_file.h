@@ -15,6 +15,10 @@ std::vector<SqlRow> QuerySql(const std::string& path, const std::string& sql);
 // The single value of a query; nullopt for NULL or no row.
 std::optional<std::string> QueryValue(const std::string& path, const std::string& sql);
 double QueryDouble(const std::string& path, const std::string& sql);
+// Waits up to `seconds` until another connection (the editor's, say) holds a
+// read on the file, probing with an exclusive lock that SQLite then refuses;
+// takes and writes nothing. False when none did in time.
+bool WaitUntilAnotherConnectionReads(const std::string& path, double seconds);
 // "ok" for a sound file.
 std::string IntegrityCheck(const std::string& path);
 

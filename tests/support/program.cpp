@@ -24,27 +24,41 @@ int ExitCode(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+std::string ReadAll(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  return text;
+}
+
 }  // namespace
 
 CommandResult RunCommand(const std::vector<std::string>& argv) {
   int out[2];
-  if (pipe(out) != 0) return {-1, ""};
+  if (pipe(out) != 0) return {-1, "", ""};
+  // Standard error goes to a file, so that neither pipe can fill while the
+  // other is read.
+  FILE* errors = std::tmpfile();
+  if (errors == nullptr) return {-1, "", ""};
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], STDOUT_FILENO);
+    dup2(fileno(errors), STDERR_FILENO);
     close(out[0]);
     close(out[1]);
     Exec(argv);
   }
   close(out[1]);
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
+  CommandResult result{-1, ReadAll(out[0]), ""};
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return {ExitCode(status), output};
+  result.exitCode = ExitCode(status);
+  lseek(fileno(errors), 0, SEEK_SET);
+  result.errors = ReadAll(fileno(errors));
+  std::fclose(errors);
+  return result;
 }
 
 RunningProgram::RunningProgram(const std::vector<std::string>& argv) {
@@ -79,6 +93,22 @@ bool RunningProgram::WaitUntilOpen(const std::string& path, double seconds) cons
     }
     const auto files = OpenFiles();
     if (std::find(files.begin(), files.end(), path) != files.end()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file, double seconds) {
+  namespace fs = std::filesystem;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& process : fs::directory_iterator("/proc", error)) {
+      std::error_code unreadable;  // processes of others, or gone meanwhile
+      if (fs::read_symlink(process.path() / "exe", unreadable) != program) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", unreadable))
+        if (fs::read_symlink(fd.path(), unreadable) == file) return true;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;

@@ -10,10 +10,15 @@
 struct CommandResult {
   int exitCode;        // 128 + signal when killed
   std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 // Runs argv[0] with its arguments and waits for it.
 CommandResult RunCommand(const std::vector<std::string>& argv);
+
+// Waits up to `seconds` until some process running the executable `program`
+// has `file` open: for a program that another one starts.
+bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file, double seconds);
 
 // A program left running; terminated (SIGTERM) and reaped when the object goes.
 class RunningProgram {

@@ -1,0 +1,37 @@
+// ellipsoid-editor-backup: the safety copy the launcher takes before each
+// session. Exit codes: 0 a copy taken, or none needed; 1 the copy failed;
+// 2 wrong arguments.
+#include <exception>
+#include <iostream>
+
+#include "cli/command_line.h"
+#include "safety_copies/safety_copies.h"
+
+namespace {
+
+constexpr TProgramText kProgram = {
+    "ellipsoid-editor-backup",
+    "Usage: ellipsoid-editor-backup DATABASE\n"
+    "Takes a consistent copy of DATABASE into $XDG_STATE_HOME/ellipsoid-editor/backups\n"
+    "(~/.local/state/ellipsoid-editor/backups), named by the file and the time, and keeps\n"
+    "the newest 10 copies of it. No copy is taken when the file is missing or empty, or\n"
+    "has not changed since the newest copy.\n"
+    "Exit status: 0 a copy taken or none needed, 1 the copy failed, 2 wrong arguments.\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto arguments = ArgumentsOf(argc, argv);
+  if (AnsweredHelpOrVersion(kProgram, arguments)) return 0;
+  if (arguments.size() != 1 || arguments[0].empty() || arguments[0].starts_with("-")) {
+    ComplainOfUsage(kProgram, "expects the path of one database file");
+    return 2;
+  }
+  try {
+    TakeSafetyCopy(arguments[0]);
+    return 0;
+  } catch (const std::exception& error) {
+    Complain(kProgram, std::string("no safety copy taken: ") + error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,30 @@
+#include "cli/command_line.h"
+
+#include <cstdio>
+#include <iostream>
+
+std::vector<std::string> ArgumentsOf(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool AnsweredHelpOrVersion(const TProgramText& program, const std::vector<std::string>& arguments) {
+  if (arguments.size() != 1) return false;
+  if (arguments[0] == "--help") {
+    std::cout << program.usage;
+    return true;
+  }
+  if (arguments[0] == "--version") {
+    std::cout << program.name << " " << ELLIPSOID_VERSION << "\n";
+    return true;
+  }
+  return false;
+}
+
+void Complain(const TProgramText& program, std::string_view message) {
+  std::cerr << program.name << ": " << message << "\n";
+}
+
+void ComplainOfUsage(const TProgramText& program, std::string_view message) {
+  Complain(program, message);
+  std::cerr << program.usage.substr(0, program.usage.find('\n') + 1);
+}

@@ -1,0 +1,78 @@
+#include "open/private_settings.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "main/database_location.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TemporaryBase() {
+  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+    std::error_code error;
+    if (const char* value = std::getenv(variable);
+        value != nullptr && value[0] == '/' && fs::is_directory(value, error))
+      return value;
+  }
+  return "/tmp";
+}
+
+}  // namespace
+
+std::string DatabaseNamedBy(const std::string& argument) {
+  std::error_code error;
+  const fs::file_status status = fs::status(argument, error);
+  if (!fs::exists(status)) throw std::runtime_error(argument + ": no such directory");
+  if (fs::is_directory(status)) {
+    const fs::path database = fs::canonical(argument) / kDatabaseFileName;
+    if (!fs::is_regular_file(database, error))
+      throw std::runtime_error("no " + std::string(kDatabaseFileName) + " in " + argument);
+    return database.string();
+  }
+  if (fs::path(argument).filename() != kDatabaseFileName)
+    throw std::runtime_error(argument + " is not named " + kDatabaseFileName +
+                             ": the editor opens a directory's " + kDatabaseFileName);
+  return fs::canonical(argument).string();
+}
+
+TPrivateSettings::TPrivateSettings(const std::string& databaseDirectory) {
+  if (databaseDirectory.find_first_of("\r\n") != std::string::npos)
+    throw std::runtime_error("a directory whose name holds a line break cannot be a setting");
+  std::string pattern = TemporaryBase() + "/ellipsoid-editor-open.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr)
+    throw std::runtime_error(pattern + ": " + std::strerror(errno));
+  path_ = pattern;
+  try {
+    Fill(databaseDirectory);
+  } catch (...) {
+    std::error_code error;
+    fs::remove_all(path_, error);
+    throw;
+  }
+}
+
+void TPrivateSettings::Fill(const std::string& databaseDirectory) const {
+  std::error_code error;
+  const fs::path userSettings = XdgDirectory("XDG_CONFIG_HOME", "/.config");
+  for (const auto& entry : fs::directory_iterator(userSettings, error))
+    if (entry.path().filename() != "ellipsoid-editor")
+      fs::create_symlink(entry.path(), fs::path(path_) / entry.path().filename(), error);
+
+  fs::create_directory(path_ + "/ellipsoid-editor");
+  std::ofstream settings(path_ + "/ellipsoid-editor/ellipsoid-editor.conf");
+  // Quoted, so that blanks at either end of the name stay part of it.
+  settings << "[General]\nDatabaseDirectory=\"" << databaseDirectory << "\"\n";
+  if (!settings.flush()) throw std::runtime_error(path_ + ": the settings cannot be written");
+}
+
+TPrivateSettings::~TPrivateSettings() {
+  std::error_code error;
+  fs::remove_all(path_, error);
+}

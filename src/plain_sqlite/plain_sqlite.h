@@ -1,0 +1,67 @@
+// The SQLite C API as the companion programs use it: a file opened with
+// exactly the flags asked for (read-only opens create nothing), statements
+// that finalize themselves, and failures raised as errors that carry the
+// file's path and SQLite's own text.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+#include <string>
+
+// A failure; `Locked()` when another connection held the lock that was needed
+// (SQLite's "database is locked").
+class TSqliteError : public std::runtime_error {
+ public:
+  TSqliteError(const std::string& path, const std::string& text, int code)
+      : std::runtime_error(path + ": " + text), text_(text), code_(code) {}
+  // SQLite's text alone, without the path.
+  const std::string& Text() const { return text_; }
+  bool Locked() const { return (code_ & 0xff) == SQLITE_BUSY; }
+
+ private:
+  std::string text_;
+  int code_;
+};
+
+class TPlainDatabase {
+ public:
+  // Opens `path` with the sqlite3_open_v2 `flags`; busy statements wait up
+  // to `busyMilliseconds` for other connections' locks.
+  TPlainDatabase(const std::string& path, int flags, int busyMilliseconds = 2000);
+  ~TPlainDatabase() { sqlite3_close(db_); }
+  TPlainDatabase(const TPlainDatabase&) = delete;
+  TPlainDatabase& operator=(const TPlainDatabase&) = delete;
+
+  sqlite3* Handle() const { return db_; }
+  const std::string& Path() const { return path_; }
+  void Exec(const char* sql) const;
+  // Raises the connection's last error: "PATH: message".
+  [[noreturn]] void Fail() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::string path_;
+};
+
+class TPlainStatement {
+ public:
+  TPlainStatement(const TPlainDatabase& database, const std::string& sql);
+  ~TPlainStatement() { sqlite3_finalize(statement_); }
+  TPlainStatement(const TPlainStatement&) = delete;
+  TPlainStatement& operator=(const TPlainStatement&) = delete;
+
+  sqlite3_stmt* Handle() const { return statement_; }
+  void BindText(int index, const std::string& text);
+  // True on a row, false when done.
+  bool Step();
+  // Runs the statement to its end.
+  void Run();
+
+ private:
+  const TPlainDatabase& database_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// "X" as an SQL identifier: "X" with its double quotes doubled.
+std::string QuotedIdentifier(const std::string& name);

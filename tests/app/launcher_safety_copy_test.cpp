@@ -1,0 +1,76 @@
+// The installed launcher, the desktop entry's command, takes a safety copy
+// of the database before it starts the editor: on the first launch, not
+// again while the file is unchanged, again after a change; a copy that fails
+// is reported on stderr and the editor starts all the same.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/database_file.h"
+#include "support/immutable.h"
+#include "support/program.h"
+#include "support/temp_dir.h"
+#include "support/user_home.h"
+
+namespace {
+
+class LauncherSafetyCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(
+        RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix.Path()})
+            .exitCode,
+        0);
+  }
+
+  // Starts the launcher as the desktop entry does, waits until the editor
+  // has the database open, then closes it; returns what the launcher said on
+  // stderr.
+  std::string Launch() {
+    const std::string errors = home.File("launcher-errors");
+    {
+      RunningProgram launcher({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"",
+                               prefix.File("bin/ellipsoid-editor-launch"), errors});
+      EXPECT_TRUE(
+          WaitUntilAnyProcessOpens(prefix.File("bin/ellipsoid-editor"), home.Database(), 20))
+          << "the editor did not start on " << home.Database();
+    }
+    return FileBytes(errors);
+  }
+
+  TempDir prefix;
+  UserHome home;
+};
+
+}  // namespace
+
+TEST_F(LauncherSafetyCopy, CopiesOnTheFirstLaunchAndAfterEachChange) {
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 1u) << "no copy on the first launch";
+  const std::string all = "SELECT * FROM ELLIPSOIDS ORDER BY CODE";
+  EXPECT_EQ(QuerySql(home.CopyDirectory() + "/" + home.CopyNames()[0], all),
+            QuerySql(home.Database(), all));
+
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(home.CopyNames().size(), 1u) << "an unchanged database was copied again";
+
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 2u);
+  EXPECT_EQ(QueryValue(home.CopyDirectory() + "/" + home.CopyNames()[1],
+                       "SELECT COUNT(*) FROM ELLIPSOIDS"),
+            "48");
+}
+
+TEST_F(LauncherSafetyCopy, AFailedCopyIsReportedAndTheEditorStartsAnyway) {
+  Launch();
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  const auto copies = home.CopyNames();
+  Immutable readOnly(home.CopyDirectory());
+  if (!readOnly.Applied()) GTEST_SKIP() << "chattr +i is refused here";
+
+  const std::string errors = Launch();
+  EXPECT_TRUE(errors.starts_with("ellipsoid-editor-backup: no safety copy taken: ")) << errors;
+  readOnly.Undo();
+  EXPECT_EQ(home.CopyNames(), copies);
+}
