@@ -57,12 +57,13 @@ class TfrmSetEllipsoid : public TForm, public Ui::TfrmSetEllipsoid {
   void FocusAfterApply();
   // Shows the warning of a refused entry, then moves the focus to its box.
   void WarnRefused(TEllipsoidCheck refusal, const std::string& warning);
-  // Runs `write` (one command's statement) and commits it. When any step up
-  // to the commit fails, rolls the write back, begins the next transaction
+  // Runs `write` (one command's statement) and commits it, or rolls it back
+  // when `write` returns false (it changed nothing). When any step up to the
+  // commit fails, rolls the write back, begins the next transaction
   // and throws the error with `notSavedNote` after SQLite's text. Returns the
   // error that followed a successful commit (ECommittedError), else null:
   // the caller settles the window as after success, then raises it.
-  std::exception_ptr WriteAndCommit(const std::function<void()>& write,
+  std::exception_ptr WriteAndCommit(const std::function<bool()>& write,
                                     const std::string& notSavedNote);
   // "ROLLBACK" and "BEGIN", dropping their errors: what a failed command left
   // in the transaction goes, and the next command finds one open.

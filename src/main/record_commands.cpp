@@ -75,11 +75,14 @@ void TfrmSetEllipsoid::WarnRefused(TEllipsoidCheck refusal, const std::string& w
 // any step up to that commit fails and say so. No change waits out of sight
 // for a later commit, no refused commit keeps its lock, and no later fault
 // can take an earlier change down with it.
-std::exception_ptr TfrmSetEllipsoid::WriteAndCommit(const std::function<void()>& write,
+std::exception_ptr TfrmSetEllipsoid::WriteAndCommit(const std::function<bool()>& write,
                                                     const std::string& notSavedNote) {
   try {
-    write();
-    FTrans->CommitRetaining();
+    if (write()) {
+      FTrans->CommitRetaining();
+    } else {
+      FTrans->RollbackRetaining();
+    }
   } catch (const ECommittedError&) {
     return std::current_exception();  // the next statement begins again when needed
   } catch (const EDatabaseError& error) {
@@ -113,7 +116,10 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, NewEntryRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
     const std::exception_ptr afterCommit = WriteAndCommit(
-        [&] { WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value); },
+        [&] {
+          WriteEllipsoid(*statement, kInsertEllipsoid, name, code, a.value, b, invF.value);
+          return true;
+        },
         NotSavedNote(code, true));
     cmdApply->setEnabled(false);
     cmdNew->setEnabled(true);
@@ -125,10 +131,14 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const TEllipsoidCheck check = CheckUpdatedEllipsoid(a, invF);
     if (check != TEllipsoidCheck::Accepted) return WarnRefused(check, UpdateRefusal(check));
     const long double b = DeriveSemiMinorAxis(a.value, invF.value);
-    // An update that matched no row is committed too: it changed nothing,
-    // but it took the write lock, which the commit gives back.
+    // An update that matched no row changed nothing, but it took the write
+    // lock: it is rolled back, which gives the lock back without waiting for
+    // other programs' reads as a commit would.
     const std::exception_ptr afterCommit = WriteAndCommit(
-        [&] { WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value); },
+        [&] {
+          WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
+          return statement->RowsAffected() > 0;
+        },
         NotSavedNote(code, false));
     if (statement->RowsAffected() == 0) {
       // Apply stays on, so that the code can be corrected and the entry
@@ -164,6 +174,7 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
         // text typed there can fail the delete. A closed record set has none
         // to drop, and the reload opens it.
         FSQL->CancelUpdates();
+        return true;  // committed even when no row had the code, as the reload follows
       },
       NotDeletedNote(code));
   const bool deletedAny = statement->RowsAffected() > 0;

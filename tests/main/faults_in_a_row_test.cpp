@@ -168,6 +168,23 @@ const FaultInARow kRows[] = {
      .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
      .fileHolds = {{"CODE = '1024' AND NAME = 'Corrected'", "1"}, {"CODE = '9999'", "0"}}},
 
+    {.name = "ANoMatchUpdateAgainstAHeldRead",
+     .fault =
+         [](Scene& s) {
+           OtherProgramLock reader(s.Path());
+           TypeInto(s.form->dbtxtEllipsoidCode, "9999");
+           s.Apply();  // the warning only: giving the lock back waits for no one
+           EXPECT_TRUE(s.form->cmdApply->isEnabled());
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "1024");
+           TypeInto(s.form->dbcboEllipsoidName, "Corrected");
+           s.Apply();
+         },
+     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .fileHolds = {{"CODE = '1024' AND NAME = 'Corrected'", "1"}}},
+
     {.name = "ANoMatchUpdateInWalMode",
      .wal = true,
      .fault =

@@ -162,8 +162,7 @@ TEST_F(RecordCommandsTest, AnUpdateWithAnUnreadableNumberWarnsAndWritesNothing) 
             "6378137.0 298.257222101");
 }
 
-TEST_F(RecordCommandsTest,
-       AnUpdateOfACodeNoEllipsoidHasWarnsCommitsTheEmptyChangeAndCanBeCorrected) {
+TEST_F(RecordCommandsTest, AnUpdateOfACodeNoEllipsoidHasWarnsRollsItBackAndCanBeCorrected) {
   StartWithSample();
   TypeInto(form->dbcboEllipsoidName, "Corrected");
   TypeInto(form->dbtxtEllipsoidCode, "9999");
@@ -175,12 +174,11 @@ TEST_F(RecordCommandsTest,
   EXPECT_EQ(answers.Seen()[0].text, "No ellipsoid has the code \"9999\"; nothing was updated.");
   EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::Question);
   EXPECT_EQ(answers.Seen()[0].buttons, QStringList{"&OK"});
-  // The commit changes nothing in the file; it gives back the write lock the
-  // update took.
+  // The rollback gives back the write lock the update took.
   EXPECT_EQ(Writes(), (std::vector<std::string>{
                           "UPDATE ELLIPSOIDS SET NAME='Corrected',A=6378137.0,B=6356752.31414036,"
                           "INV_F=298.257222101 WHERE CODE='9999'",
-                          "COMMIT", "BEGIN"}));
+                          "ROLLBACK", "BEGIN"}));
   EXPECT_EQ(form->focusWidget(), form->dbtxtEllipsoidCode);
   EXPECT_TRUE(ApplyEnabled());
   EXPECT_TRUE(NewEnabled());

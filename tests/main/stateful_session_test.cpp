@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <iomanip>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,17 @@ std::optional<long double> Number(const QString& text) {
   return value;
 }
 
+// Sequences and steps run in this process, printed at its end for the
+// README's figure of a long run.
+long g_sequences = 0;
+long g_steps = 0;
+
+class RunFigures : public ::testing::Environment {
+ public:
+  void TearDown() override { std::cout << g_sequences << " sequences, " << g_steps << " steps\n"; }
+};
+const auto* const g_runFigures = ::testing::AddGlobalTestEnvironment(new RunFigures);
+
 // A fault that meets the next command.
 enum class Fault { None, ShortRead, HeldRead, IoError };
 
@@ -158,7 +170,7 @@ class Session {
     const std::string code = form_->dbtxtEllipsoidCode->Text().trimmed().toStdString();
     const std::optional<long double> a = Number(form_->dbtxtSemiMajorAxis->Text());
     const std::optional<long double> invF = Number(form_->dbtxtFlattening->Text());
-    std::vector<SeenDialog> seen = Run(form_->cmdApply, {}, fault, failAt);
+    std::vector<SeenDialog> seen = Run(form_->cmdApply, true, fault, failAt);
 
     // What a fault-free Apply does, from the texts the user saw.
     enum class Expect { Nothing, Warning, Written, Error } expected = Expect::Nothing;
@@ -175,9 +187,8 @@ class Session {
     }
 
     if (expected == Expect::Nothing || expected == Expect::Warning) {
-      RC_ASSERT(seen.size() == (expected == Expect::Warning ? 1u : 0u) || fault == Fault::IoError);
-      if (!seen.empty())
-        RC_ASSERT(seen[0].icon == QMessageBox::Question || fault == Fault::IoError);
+      RC_ASSERT(seen.size() == (expected == Expect::Warning ? 1u : 0u) || MayFail(fault));
+      if (!seen.empty()) RC_ASSERT(seen[0].icon == QMessageBox::Question || MayFail(fault));
       if (!seen.empty() && seen[0].icon == QMessageBox::Critical)
         RC_ASSERT(seen[0].text.contains("was not saved"));
       return;
@@ -185,7 +196,7 @@ class Session {
     if (!seen.empty()) {
       RC_ASSERT(seen.size() == 1u);
       RC_ASSERT(seen[0].icon == QMessageBox::Critical);
-      RC_ASSERT(expected == Expect::Error || fault == Fault::HeldRead || fault == Fault::IoError);
+      RC_ASSERT(expected == Expect::Error || fault == Fault::HeldRead || MayFail(fault));
       // A refusal says that the change is lost, and Apply is back to try
       // again. An error that does not say so came after the commit point.
       if (seen[0].text.contains("was not saved")) {
@@ -211,8 +222,7 @@ class Session {
 
   void Delete(bool ok, Fault fault, int failAt) {
     const std::string code = form_->dbtxtEllipsoidCode->Text().toStdString();
-    std::vector<SeenDialog> seen =
-        Run(form_->cmdDelete, ok ? PressEnter() : PressEscape(), fault, failAt);
+    std::vector<SeenDialog> seen = Run(form_->cmdDelete, ok, fault, failAt);
     RC_ASSERT(!seen.empty());
     RC_ASSERT(seen[0].text == QString("ยืนยันว่าต้องการลบทรงรี"));
     if (!ok) {
@@ -220,7 +230,7 @@ class Session {
       return;
     }
     if (seen.size() > 1 && seen[1].icon == QMessageBox::Critical) {
-      RC_ASSERT(fault != Fault::None && fault != Fault::ShortRead);
+      RC_ASSERT(fault == Fault::HeldRead || MayFail(fault));
       if (seen[1].text.contains("were not deleted")) return;
     } else {
       // Only a warning, and only when no row had the code.
@@ -241,6 +251,7 @@ class Session {
 
   // The invariants after every step.
   void Check() {
+    ++g_steps;
     const std::optional<std::vector<Row>> file = ReadFile(Path());
     RC_ASSERT(file.has_value());  // other programs can read
     if (*file != model_) {
@@ -271,6 +282,12 @@ class Session {
   }
 
  private:
+  // An I/O error may also meet a later command: SQLite does not report every
+  // failed I/O operation (an unlock during a rollback, say) at once, but
+  // keeps the file in an error state that the next statement reports. That
+  // error too must say the change is lost.
+  bool MayFail(Fault fault) const { return fault == Fault::IoError || ioFaultBefore_; }
+
   bool Has(const std::string& code) const {
     return std::any_of(model_.begin(), model_.end(),
                        [&](const Row& row) { return row.code == code; });
@@ -284,27 +301,42 @@ class Session {
     for (const SeenDialog& seen : answers.Seen()) RC_ASSERT(seen.icon == QMessageBox::Critical);
   }
 
-  // Clicks `button` with `fault` around the click; dialogs are answered with
-  // `first`, if given, then Enter.
-  std::vector<SeenDialog> Run(QWidget* button, DialogAnswers::Answer first, Fault fault,
-                              int failAt) {
+  // Clicks `button` with `fault` around the click. The delete confirmation
+  // is answered with OK or Cancel as `confirm` says, every other dialog with
+  // Enter. Returns the command's dialogs.
+  std::vector<SeenDialog> Run(QWidget* button, bool confirm, Fault fault, int failAt) {
     DialogAnswers answers;
-    if (first) answers.Expect(first);
-    answers.Expect(PressEnter());
-    answers.Expect(PressEnter());
+    for (int i = 0; i < 4; ++i) {
+      answers.Expect([confirm](QMessageBox* box) {
+        const bool confirmation = box->text() == QString("ยืนยันว่าต้องการลบทรงรี");
+        (confirmation && !confirm ? PressEscape() : PressEnter())(box);
+      });
+    }
     std::unique_ptr<OtherProgramLock> reader;
     if (fault == Fault::ShortRead || fault == Fault::HeldRead) {
       reader = std::make_unique<OtherProgramLock>(Path());
       if (fault == Fault::ShortRead) reader->ReleaseAfter(300ms);
     }
-    if (fault == Fault::IoError) vfs_.FailAt(failAt);
+    if (fault == Fault::IoError) {
+      vfs_.FailAt(failAt);
+      ioFaultBefore_ = true;
+    }
     QTest::mouseClick(button, Qt::LeftButton);
     vfs_.FailAt(0);
     reader.reset();
-    return answers.Seen();
+    // Clicking the button takes the focus from a box, which reports a pasted
+    // text its field cannot take; that error is not the command's.
+    std::vector<SeenDialog> seen;
+    for (const SeenDialog& dialog : answers.Seen()) {
+      if (getenv("STATEFUL_DEBUG")) std::cerr << "DEBUG " << dialog.text.toStdString() << "\n";
+      if (dialog.text.contains("is not a valid")) continue;
+      seen.push_back(dialog);
+    }
+    return seen;
   }
 
   bool wal_;
+  bool ioFaultBefore_ = false;
   FaultyVfs vfs_;  // before the session, whose connection opens through it
   EditorSession session_;
   TfrmSetEllipsoid* form_ = nullptr;
@@ -431,6 +463,7 @@ struct OtherProgramWrite : Command {
 RC_GTEST_PROP(StatefulSession, EveryAppliedChangeIsInTheFileOrReportedNotSaved, ()) {
   const bool wal = *rc::gen::arbitrary<bool>();
   Session session(wal);
+  ++g_sequences;
   Model model;
   rc::state::check(
       model, session,
