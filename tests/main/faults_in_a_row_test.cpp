@@ -108,6 +108,15 @@ const std::string kNotSaved1024 =
     "again.";
 const std::string kConfirmation = "ยืนยันว่าต้องการลบทรงรี";
 
+const std::string kNoMatch = "No ellipsoid has the code \"9999\"; nothing was updated.";
+
+// After a warning about a code no row has: the code corrected, a name typed.
+void CorrectTheCodeAndApply(Scene& s) {
+  TypeInto(s.form->dbtxtEllipsoidCode, "1024");
+  TypeInto(s.form->dbcboEllipsoidName, "Corrected");
+  s.Apply();
+}
+
 const FaultInARow kRows[] = {
     {.name = "AReaderHeldAcrossApply",
      .fault =
@@ -159,13 +168,8 @@ const FaultInARow kRows[] = {
            s.Apply();
            EXPECT_TRUE(s.form->cmdApply->isEnabled());
          },
-     .next =
-         [](Scene& s) {
-           TypeInto(s.form->dbtxtEllipsoidCode, "1024");
-           TypeInto(s.form->dbcboEllipsoidName, "Corrected");
-           s.Apply();
-         },
-     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .next = CorrectTheCodeAndApply,
+     .told = {kNoMatch},
      .fileHolds = {{"CODE = '1024' AND NAME = 'Corrected'", "1"}, {"CODE = '9999'", "0"}}},
 
     {.name = "ANoMatchUpdateAgainstAHeldRead",
@@ -176,13 +180,8 @@ const FaultInARow kRows[] = {
            s.Apply();  // the warning only: giving the lock back waits for no one
            EXPECT_TRUE(s.form->cmdApply->isEnabled());
          },
-     .next =
-         [](Scene& s) {
-           TypeInto(s.form->dbtxtEllipsoidCode, "1024");
-           TypeInto(s.form->dbcboEllipsoidName, "Corrected");
-           s.Apply();
-         },
-     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .next = CorrectTheCodeAndApply,
+     .told = {kNoMatch},
      .fileHolds = {{"CODE = '1024' AND NAME = 'Corrected'", "1"}}},
 
     {.name = "ANoMatchUpdateInWalMode",
@@ -201,7 +200,7 @@ const FaultInARow kRows[] = {
            TypeInto(s.form->dbtxtEllipsoidCode, "1024");
            s.Apply();
          },
-     .told = {"No ellipsoid has the code \"9999\"; nothing was updated."},
+     .told = {kNoMatch},
      .fileHolds = {{"CODE = '7030' AND NAME = 'Other'", "1"}}},
 
     {.name = "AnIoErrorAfterARefusedCommit",
