@@ -80,6 +80,17 @@ void TLookupKeys::GoTo() {
   records->MoveToRow(dialog.FoundRow());
 }
 
+namespace {
+// The database file's full path; a dash when the settings named none (the
+// window then opened no database).
+std::string DatabaseFileShown(const std::string& path) {
+  if (path.empty()) return "—";
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+}  // namespace
+
 void TLookupKeys::ShowDetails() {
   const TShownEllipsoid shown = ReadShownEllipsoid(form_);
   TSQLQuery* records = form_.BrowseRecordSet();
@@ -88,7 +99,7 @@ void TLookupKeys::ShowDetails() {
       .name = shown.name,
       .figures = FiguresOf(shown.semiMajorAxis, shown.inverseFlattening),
       .storedSemiMinorAxis = StoredSemiMinorAxis(records),
-      .databaseFile = std::filesystem::absolute(form_.DatabaseFile()).string(),
+      .databaseFile = DatabaseFileShown(form_.DatabaseFile()),
       .position = open ? records->RecNo() : 0,
       .rowsRead = open ? records->RecordCount() : 0,
       .allRowsRead = open && records->AllRowsRead(),

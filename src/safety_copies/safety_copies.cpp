@@ -68,11 +68,12 @@ std::runtime_error SystemError(const std::string& what) {
   return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The newer modification time of the file and its WAL file.
+// The newer modification time of the file and its WAL file. An empty WAL
+// file holds no change: opening a WAL database, even to read it, creates one.
 timespec ChangeStamp(const std::string& database, const struct stat& file) {
   timespec stamp = file.st_mtim;
   struct stat wal;
-  if (stat((database + "-wal").c_str(), &wal) == 0 &&
+  if (stat((database + "-wal").c_str(), &wal) == 0 && wal.st_size > 0 &&
       (wal.st_mtim.tv_sec > stamp.tv_sec ||
        (wal.st_mtim.tv_sec == stamp.tv_sec && wal.st_mtim.tv_nsec > stamp.tv_nsec)))
     stamp = wal.st_mtim;
@@ -125,6 +126,9 @@ void CopyDatabase(const std::string& database, const std::string& copy) {
   if (result != SQLITE_DONE)
     throw std::runtime_error(database + ": " +
                              sqlite3_errstr(finished != SQLITE_OK ? finished : result));
+  // A copy of a WAL database is one too; in rollback mode, reading it later
+  // (listing, restoring) leaves no -wal and -shm files beside it.
+  target.Exec("PRAGMA journal_mode=DELETE");
 }
 
 void RemoveCopiesBeyondTheNewest(const std::string& database) {

@@ -111,6 +111,24 @@ TEST_F(SafetyCopy, AChangeThatIsOnlyInTheWalFileIsCopied) {
             "Changed 1");
 }
 
+// Reading a WAL database leaves an empty WAL file with a new time beside it;
+// that is no change. The copies themselves are in rollback mode, so reading
+// them (as --list and restore do) leaves nothing beside them.
+TEST_F(SafetyCopy, AnUnchangedWalDatabaseIsNotCopiedAgainAndItsCopiesLeaveNoFilesBeside) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(), "PRAGMA journal_mode=WAL");
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  QueryValue(home.Database(), "SELECT COUNT(*) FROM ELLIPSOIDS");  // another program reads
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 1u) << "an unchanged file was copied again";
+  const std::string copy = home.CopyDirectory() + "/" + names[0];
+  EXPECT_EQ(QueryValue(copy, "PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(QueryValue(copy, "SELECT COUNT(*) FROM ELLIPSOIDS"), "49");
+  EXPECT_EQ(home.CopyNames(), names);  // no -wal or -shm beside the copy
+}
+
 TEST_F(SafetyCopy, NothingToCopyOrACopyThatFails) {
   struct Case {
     std::string name;

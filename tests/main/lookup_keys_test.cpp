@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 
 #include "data/sql_query.h"
 #include "figures/shortest_number.h"
@@ -371,6 +373,22 @@ TEST_F(LookupKeysTest, DetailsWithoutANumber) {
   }
   EXPECT_TRUE(answers.Seen().empty());
   EXPECT_EQ(RecordSet().PendingUpdates().size(), 0u);  // nothing settled
+}
+
+// A settings file the editor cannot use: the error is shown, no database is
+// opened, and F2 then shows dashes, with no error of its own.
+TEST_F(LookupKeysTest, DetailsWithNoDatabaseOpenAfterASettingsError) {
+  const std::string settings =
+      std::string(std::getenv("XDG_CONFIG_HOME")) + "/ellipsoid-editor/ellipsoid-editor.conf";
+  std::filesystem::create_directories(std::filesystem::path(settings).parent_path());
+  std::ofstream(settings) << "[General]\nDatabaseDirectory=geodesy\n";
+  answers.Expect(PressEnter());
+  Start();
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.contains("absolute path"));
+  auto values = Details();
+  EXPECT_EQ(values["databaseFile"], "—");
+  EXPECT_EQ(answers.Seen().size(), 1u);  // F2 raised no error
 }
 
 TEST_F(LookupKeysTest, DetailsCopyButtonsPutTheTextsOnTheClipboard) {
