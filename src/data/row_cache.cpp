@@ -135,17 +135,20 @@ void TRowCache::Last() {
   eof_ = true;
 }
 
-void TRowCache::MoveTo(const TRow* row) {
+size_t TRowCache::PositionOf(const TRow* row) const {
   const auto at =
       std::find_if(rows_.begin(), rows_.end(), [&](const auto& held) { return held.get() == row; });
-  if (at != rows_.end()) current_ = static_cast<size_t>(at - rows_.begin());
+  return static_cast<size_t>(at - rows_.begin());
+}
+
+void TRowCache::MoveTo(const TRow* row) {
+  if (const size_t at = PositionOf(row); at < rows_.size()) current_ = at;
 }
 
 bool TRowCache::GoTo(const TRow* row) {
-  const auto at =
-      std::find_if(rows_.begin(), rows_.end(), [&](const auto& held) { return held.get() == row; });
-  if (at == rows_.end()) return false;
-  current_ = static_cast<size_t>(at - rows_.begin());
+  const size_t at = PositionOf(row);
+  if (at == rows_.size()) return false;
+  current_ = at;
   bof_ = eof_ = false;
   return true;
 }

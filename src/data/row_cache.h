@@ -85,6 +85,11 @@ class TRowCache {
 
  private:
   TRow ReadRow() const;
+  // Steps the select to the row after the last one read, after a stop.
+  // Returns false when the select has no such row any more.
+  bool ResumeReading();
+  // The position of `row`, or Count() when the cache does not hold it.
+  size_t PositionOf(const TRow* row) const;
 
   TStatement* select_ = nullptr;
   std::vector<TFieldType> columnTypes_;
@@ -92,10 +97,6 @@ class TRowCache {
   size_t current_ = 0;
   bool bof_ = false;
   bool eof_ = false;
-  // Steps the select to the row after the last one read, after a stop.
-  // Returns false when the select has no such row any more.
-  bool ResumeReading();
-
   bool pendingRow_ = false;  // the select stands on a row not read into rows_ yet
   bool allFetched_ = true;
   bool stopped_ = false;  // the select was reset with rows still to read

@@ -8,6 +8,7 @@
 #include "data/sql_transaction.h"
 #include "main/ellipsoid_sql.h"
 #include "main/frm_set_ellipsoid.h"
+#include "main/shown_ellipsoid.h"
 #include "main/window_texts.h"
 #include "rules/ellipsoid_rules.h"
 #include "rules/str_to_float.h"
@@ -17,12 +18,6 @@ namespace {
 
 void ShowWarning(const std::string& text) {
   MessageDlg(kWarningCaption, QString::fromStdString(text), mtConfirmation, MsgDlgSet({mbOK}), 0);
-}
-
-TNumberEntry ReadNumber(const QString& text) {
-  TNumberEntry entry;
-  entry.isNumber = TryStrToFloat(text.toStdString(), entry.value);
-  return entry;
 }
 
 // Runs the insert or update statement with the five values of an entry. The

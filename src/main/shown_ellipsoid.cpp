@@ -4,15 +4,11 @@
 #include "rules/str_to_float.h"
 #include "rules/trim.h"
 
-namespace {
-
 TNumberEntry ReadNumber(const QString& text) {
   TNumberEntry entry;
   entry.isNumber = TryStrToFloat(text.toStdString(), entry.value);
   return entry;
 }
-
-}  // namespace
 
 TShownEllipsoid ReadShownEllipsoid(const TfrmSetEllipsoid& form) {
   return {Trim(form.dbcboEllipsoidName->Text().toStdString()),

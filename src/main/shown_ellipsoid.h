@@ -1,6 +1,7 @@
 // The shown ellipsoid as Apply reads it from the window's boxes.
 #pragma once
 
+#include <QString>
 #include <string>
 
 #include "rules/ellipsoid_rules.h"
@@ -13,6 +14,10 @@ struct TShownEllipsoid {
   TNumberEntry semiMajorAxis;
   TNumberEntry inverseFlattening;
 };
+
+// A box's text converted under the user's separators, as Apply converts it;
+// throws EOverflow for a number beyond the extended range.
+TNumberEntry ReadNumber(const QString& text);
 
 // Trims the name and code and converts the two numbers under the user's
 // separators, exactly as Apply does; reads nothing else.

@@ -328,7 +328,6 @@ class Session {
     // text its field cannot take; that error is not the command's.
     std::vector<SeenDialog> seen;
     for (const SeenDialog& dialog : answers.Seen()) {
-      if (getenv("STATEFUL_DEBUG")) std::cerr << "DEBUG " << dialog.text.toStdString() << "\n";
       if (dialog.text.contains("is not a valid")) continue;
       seen.push_back(dialog);
     }
