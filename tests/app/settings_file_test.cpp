@@ -3,6 +3,7 @@
 // the file from being used is reported on stderr with exit code 1, at once.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,17 +24,33 @@ class SettingsFile : public ::testing::Test {
   }
 
   // tools/database-path, its stderr with its stdout; `asUser` a user id to
-  // run it as, 0 for this test's own.
+  // run it as, 0 for this test's own. Another user may not be let into the
+  // folder the sources and the build are in (a clone in a folder of mode
+  // 0700), so the script and the printer it runs are copied into `home`,
+  // which is open to that user, and run from there.
   CommandResult PrintPath(int asUser = 0) {
+    std::string script = ELLIPSOID_SOURCE_DIR "/tools/database-path";
     std::vector<std::string> argv;
     if (asUser != 0) {
+      namespace fs = std::filesystem;
+      const std::string copies = home.File("programs");
+      fs::create_directories(copies + "/tools");
+      fs::create_directories(copies + "/build");
+      fs::copy_file(script, copies + "/tools/database-path", fs::copy_options::overwrite_existing);
+      fs::copy_file(ELLIPSOID_BINARY_DIR "/ellipsoid-editor-database-path",
+                    copies + "/build/ellipsoid-editor-database-path",
+                    fs::copy_options::overwrite_existing);
+      for (const std::string& folder : {copies, copies + "/tools", copies + "/build"})
+        chmod(folder.c_str(), 0755);
+      script = copies + "/tools/database-path";
       const std::string id = std::to_string(asUser);
-      argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups"};
+      argv = {"/usr/bin/setpriv", "--reuid=" + id, "--regid=" + id,
+              "--clear-groups",   "/usr/bin/env",  "ELLIPSOID_BUILD_DIR=" + copies + "/build"};
     }
     // A hang (a FIFO opened for reading) ends after 20 s with 124.
-    for (const char* arg : {"/usr/bin/timeout", "20", "/bin/sh", "-c", "exec \"$0\" 2>&1",
-                            ELLIPSOID_SOURCE_DIR "/tools/database-path"})
+    for (const std::string arg : {"/usr/bin/timeout", "20", "/bin/sh", "-c", "exec \"$0\" 2>&1"})
       argv.push_back(arg);
+    argv.push_back(script);
     return RunCommand(argv);
   }
 
