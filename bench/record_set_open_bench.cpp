@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "data/database_objects.h"
+#include "lib/data/database_objects.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <functional>
 #include <string>
 
-#include "app/application.h"
-#include "app/editor_entry.h"
-#include "main/frm_set_ellipsoid.h"
+#include "gui/app/application.h"
+#include "gui/app/editor_entry.h"
+#include "gui/window/frm_set_ellipsoid.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "data/sql_query.h"
-#include "main/database_location.h"
-#include "main/frm_set_ellipsoid.h"
-#include "main/go_to_dialog.h"
+#include "gui/app/application.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/go_to_dialog.h"
+#include "lib/data/sql_query.h"
+#include "lib/location/database_location.h"
 
 namespace {
 

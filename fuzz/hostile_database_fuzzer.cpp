@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "binding/field_text.h"
-#include "data/database_error.h"
-#include "data/database_objects.h"
-#include "data/update_sql.h"
-#include "rules/float_errors.h"
+#include "lib/binding/field_text.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
+#include "lib/data/update_sql.h"
+#include "lib/rules/float_errors.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "rules/float_errors.h"
-#include "rules/float_to_text.h"
-#include "rules/str_to_float.h"
-#include "rules/trim.h"
+#include "lib/rules/float_errors.h"
+#include "lib/rules/float_to_text.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/param_marks.h"
+#include "lib/data/param_marks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sql(reinterpret_cast<const char*>(data), size);

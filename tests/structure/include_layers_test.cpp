@@ -1,17 +1,19 @@
-// The layers of src/ as the includes show them. Each folder may include its
-// own headers and those of the layers below it, never one above or beside:
+// The layers of src/ as the includes show them. A folder's place says what it
+// is, and every include is written from src/:
 //
-//   app -> main -> controls -> binding -> data, rules
-//   main -> figures -> rules;  main -> proj
+//   programs/<name>   each executable's thin entry; may include gui/app and
+//                     the libraries, never another program
+//   gui/app           the editor's application object
+//   gui/window        the window and its dialogs
+//   gui/controls      the data-aware controls and the message dialog on Qt
+//   lib/<name>        the libraries; they include only libraries below them,
+//                     never gui/ or programs/
 //
-// data, rules and proj include nothing of ours but their own headers. The
-// companion programs beside the editor (backup, restore, check, open) sit
-// on the side: they share the command-line conventions (cli), plain SQLite
-// access (plain_sqlite) and the safety copies (safety_copies), and take from
-// main only where the database lives (main/database_location.h), never the
-// window or Qt. Benchmarks
-// and fuzz targets are built from production code only, never from the
-// tests' support code.
+// Within lib/: binding -> data, rules; figures -> rules; data, rules, proj,
+// location, cli and plain_sqlite stand alone; safety_copies, check, restore
+// and open are the companion programs' own logic. Benchmarks and fuzz
+// targets are built from production code only, never from the tests' support
+// code.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,43 +29,68 @@ namespace fs = std::filesystem;
 
 const fs::path kRoot = ELLIPSOID_SOURCE_ROOT;
 
-// Folder -> the folders its files may include from (itself included).
-const std::map<std::string, std::set<std::string>> kMayInclude = {
-    {"app", {"app", "main", "controls", "binding", "data", "rules", "figures", "proj"}},
-    {"main", {"main", "controls", "binding", "data", "rules", "figures", "proj"}},
-    {"controls", {"controls", "binding", "data", "rules"}},
-    {"binding", {"binding", "data", "rules"}},
-    {"data", {"data"}},
-    {"rules", {"rules"}},
-    {"figures", {"figures", "rules"}},
-    {"proj", {"proj"}},
-    {"cli", {"cli"}},
-    {"plain_sqlite", {"plain_sqlite"}},
-    {"safety_copies", {"safety_copies", "plain_sqlite", "main"}},
-    {"backup", {"backup", "cli", "safety_copies"}},
-    {"restore", {"restore", "cli", "safety_copies", "plain_sqlite", "main"}},
-    {"check", {"check", "cli", "plain_sqlite", "rules", "main"}},
-    {"open", {"open", "cli", "main"}},
-};
+const std::set<std::string> kGroups = {"programs", "gui", "lib"};
 
-// What a folder outside the editor's own chain may include from main.
-const std::set<std::string> kCompanionsTakeFromMain = {"main/database_location.h"};
-const std::set<std::string> kEditorChain = {"app", "main", "controls", "binding", "data", "rules"};
+// Folder (group/name) -> the folders its files may include from, besides
+// itself.
+const std::map<std::string, std::set<std::string>> kMayInclude = {
+    {"gui/app", {"gui/window", "gui/controls", "lib/binding", "lib/data", "lib/rules"}},
+    {"gui/window",
+     {"gui/controls", "lib/binding", "lib/data", "lib/rules", "lib/figures", "lib/proj",
+      "lib/location"}},
+    {"gui/controls", {"lib/binding", "lib/data", "lib/rules"}},
+    {"lib/binding", {"lib/data", "lib/rules"}},
+    {"lib/data", {}},
+    {"lib/rules", {}},
+    {"lib/figures", {"lib/rules"}},
+    {"lib/proj", {}},
+    {"lib/location", {}},
+    {"lib/cli", {}},
+    {"lib/plain_sqlite", {}},
+    {"lib/safety_copies", {"lib/plain_sqlite", "lib/location"}},
+    {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
+    {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location"}},
+    {"lib/open", {"lib/location"}},
+    {"programs/editor", {"gui/app"}},
+    {"programs/launcher", {}},
+    {"programs/database_path", {"lib/location"}},
+    {"programs/backup", {"lib/cli", "lib/safety_copies"}},
+    {"programs/restore", {"lib/cli", "lib/restore", "lib/safety_copies", "lib/location"}},
+    {"programs/check", {"lib/cli", "lib/check", "lib/location"}},
+    {"programs/open", {"lib/cli", "lib/open", "lib/location"}},
+};
 
 bool IsSource(const fs::path& file) {
   const std::string ext = file.extension().string();
   return ext == ".h" || ext == ".cpp";
 }
 
-// Calls `visit(line number, line, included path)` for each quoted include.
+// A layout includes the headers of the widgets it places.
+bool IsLayout(const fs::path& file) {
+  return file.extension() == ".ui";
+}
+
+// The first two components of `path`, relative to src/: "gui/window".
+std::string FolderOf(const fs::path& path) {
+  auto part = path.begin();
+  if (part == path.end()) return {};
+  std::string folder = part->string();
+  if (++part == path.end()) return folder;
+  return folder + "/" + part->string();
+}
+
+// Calls `visit(line number, line, included path)` for each quoted include
+// and each header a layout names.
 template <typename Visit>
 void ForEachInclude(const fs::path& file, Visit visit) {
-  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)"|<header>([^<]+)</header>)re");
   std::ifstream in(file);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::smatch match;
-    if (std::regex_search(line, match, include)) visit(number, line, match[1].str());
+    if (std::regex_search(line, match, include)) {
+      visit(number, line, match[1].matched ? match[1].str() : match[2].str());
+    }
   }
 }
 
@@ -74,41 +101,55 @@ std::string Where(const fs::path& file, int number, const std::string& line) {
 }  // namespace
 
 TEST(IncludeLayers, EverySourceFolderIsALayer) {
-  for (const auto& entry : fs::directory_iterator(kRoot / "src")) {
-    if (!entry.is_directory()) continue;
-    EXPECT_TRUE(kMayInclude.contains(entry.path().filename().string()))
-        << entry.path() << " is in no layer";
+  for (const auto& group : fs::directory_iterator(kRoot / "src")) {
+    if (!group.is_directory()) continue;
+    const std::string groupName = group.path().filename().string();
+    EXPECT_TRUE(kGroups.contains(groupName)) << group.path() << " is no group";
+    for (const auto& entry : fs::directory_iterator(group.path())) {
+      if (!entry.is_directory()) continue;
+      const std::string folder = groupName + "/" + entry.path().filename().string();
+      EXPECT_TRUE(kMayInclude.contains(folder)) << folder << " is in no layer";
+    }
+  }
+}
+
+// A program's folder holds its entry alone: the logic it runs lives in a
+// library, where its tests and the other programs can reach it.
+TEST(IncludeLayers, EachProgramFolderHoldsOneEntry) {
+  for (const auto& program : fs::directory_iterator(kRoot / "src" / "programs")) {
+    if (!program.is_directory()) continue;
+    int sources = 0;
+    for (const auto& entry : fs::directory_iterator(program.path())) {
+      if (IsSource(entry.path())) ++sources;
+    }
+    EXPECT_LE(sources, 1) << program.path() << " holds more than its entry";
   }
 }
 
 TEST(IncludeLayers, NoIncludePointsUpOrSideways) {
   int checked = 0;
   for (const auto& entry : fs::recursive_directory_iterator(kRoot / "src")) {
-    if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
-    const std::string layer = fs::relative(entry.path(), kRoot / "src").begin()->string();
-    const auto allowed = kMayInclude.find(layer);
+    if (!entry.is_regular_file() || !(IsSource(entry.path()) || IsLayout(entry.path()))) continue;
+    const std::string folder = FolderOf(fs::relative(entry.path(), kRoot / "src"));
+    const auto allowed = kMayInclude.find(folder);
     if (allowed == kMayInclude.end()) continue;  // reported above
     ForEachInclude(entry.path(),
                    [&](int number, const std::string& line, const std::string& target) {
                      ++checked;
-                     const std::string targetLayer = fs::path(target).begin()->string();
-                     if (fs::path(target).has_parent_path()) {
-                       EXPECT_TRUE(allowed->second.contains(targetLayer))
-                           << Where(entry.path(), number, line) << "  (" << layer
-                           << " may not include " << targetLayer << ")";
-                       if (!kEditorChain.contains(layer) && targetLayer == "main") {
-                         EXPECT_TRUE(kCompanionsTakeFromMain.contains(target))
-                             << Where(entry.path(), number, line) << "  (" << layer
-                             << " takes only where the database lives from main)";
-                       }
-                     } else {
+                     if (!fs::path(target).has_parent_path()) {
                        // A bare name is a generated header of the same folder (a form's ui_).
                        EXPECT_TRUE(target.starts_with("ui_")) << Where(entry.path(), number, line);
+                       return;
                      }
+                     const std::string targetFolder = FolderOf(target);
+                     EXPECT_TRUE(targetFolder == folder || allowed->second.contains(targetFolder))
+                         << Where(entry.path(), number, line) << "  (" << folder
+                         << " may not include " << targetFolder << ")";
                    });
   }
   EXPECT_GT(checked, 50);  // the scan found the sources
 }
+
 TEST(IncludeLayers, BenchmarksAndFuzzersUseNoTestSupport) {
   for (const char* folder : {"bench", "fuzz"}) {
     for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 #include "support/database_file.h"
 
 namespace {

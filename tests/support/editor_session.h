@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "main/frm_set_ellipsoid.h"
+#include "gui/app/application.h"
+#include "gui/window/frm_set_ellipsoid.h"
 #include "support/temp_dir.h"
 
 class EditorSession {

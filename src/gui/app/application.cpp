@@ -1,4 +1,4 @@
-#include "app/application.h"
+#include "gui/app/application.h"
 
 #include <QIcon>
 #include <QImageReader>
@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/error_dialog.h"
-#include "app/exit_codes.h"
-#include "controls/form.h"
+#include "gui/app/error_dialog.h"
+#include "gui/app/exit_codes.h"
+#include "gui/controls/form.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);  // closing the main window terminates instead
@@ -41,6 +41,9 @@ void TApplication::Initialize() {
 
 void TApplication::AddForm(TForm* form) {
   forms_.push_back(form);
+  connect(form, &TForm::Closed, this, [this, form] {
+    if (MainForm() == form) Terminate();
+  });
 }
 
 QWidget* TApplication::MainForm() const {

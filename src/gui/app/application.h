@@ -4,12 +4,14 @@
 #include <exception>
 #include <vector>
 
-#include "controls/application_link.h"
+#include "gui/controls/application_link.h"
 
 class TForm;
 
-// The application object: creates the windows, runs the message loop and
-// reports every error a handler raises in the application error dialog.
+// The application object: creates and owns the windows, runs the message
+// loop and reports every error a handler raises in the application error
+// dialog. The windows only report to it: errors through TApplicationLink,
+// closing through their Closed signal.
 //
 // Errors are shown from Initialize until Terminate; later ones are dropped.
 // Cancel in the dialog, or an error raised while the dialog is already open,
@@ -47,8 +49,10 @@ class TApplication : public QApplication, public TApplicationLink {
   int HandleEntryError(const std::exception& error);
 
   void HandleException(const std::exception& error) override;
-  QWidget* MainForm() const override;
-  void Terminate() override;
+  // The first window created; closing it terminates the application.
+  QWidget* MainForm() const;
+  // Ends the message loop after the current message.
+  void Terminate();
 
  private:
   void AddForm(TForm* form);

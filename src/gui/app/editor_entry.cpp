@@ -1,8 +1,8 @@
-#include "app/editor_entry.h"
+#include "gui/app/editor_entry.h"
 
-#include "app/application.h"
-#include "main/frm_set_ellipsoid.h"
-#include "rules/format_settings.h"
+#include "gui/app/application.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "lib/rules/format_settings.h"
 
 int RunEllipsoidEditor(TApplication& application) {
   try {

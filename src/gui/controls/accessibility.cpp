@@ -1,4 +1,4 @@
-#include "controls/accessibility.h"
+#include "gui/controls/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "controls/application_link.h"
+#include "gui/controls/application_link.h"
 
 #include <cstdio>
 
@@ -8,10 +8,6 @@ TApplicationLink* g_application = nullptr;
 
 void SetApplicationLink(TApplicationLink* application) {
   g_application = application;
-}
-
-TApplicationLink* ApplicationLink() {
-  return g_application;
 }
 
 bool RunGuarded(const std::function<void()>& action) {

@@ -1,4 +1,4 @@
-#include "controls/db_combo_box.h"
+#include "gui/controls/db_combo_box.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <limits>
 
-#include "binding/field_text.h"
-#include "controls/accessibility.h"
-#include "controls/application_link.h"
-#include "data/field.h"
+#include "gui/controls/accessibility.h"
+#include "gui/controls/application_link.h"
+#include "lib/binding/field_text.h"
+#include "lib/data/field.h"
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent) {
   InstallAccessibleInterfaces();

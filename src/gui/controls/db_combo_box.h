@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "binding/field_data_link.h"
+#include "lib/binding/field_data_link.h"
 
 class TDataSource;
 

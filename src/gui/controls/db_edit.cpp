@@ -1,13 +1,13 @@
-#include "controls/db_edit.h"
+#include "gui/controls/db_edit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <algorithm>
 #include <limits>
 
-#include "binding/field_text.h"
-#include "controls/application_link.h"
-#include "data/field.h"
+#include "gui/controls/application_link.h"
+#include "lib/binding/field_text.h"
+#include "lib/data/field.h"
 
 namespace {
 

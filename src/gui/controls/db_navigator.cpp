@@ -1,4 +1,4 @@
-#include "controls/db_navigator.h"
+#include "gui/controls/db_navigator.h"
 
 #include <QEnterEvent>
 #include <QEvent>
@@ -9,9 +9,9 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "controls/accessibility.h"
-#include "controls/application_link.h"
-#include "data/sql_query.h"
+#include "gui/controls/accessibility.h"
+#include "gui/controls/application_link.h"
+#include "lib/data/sql_query.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <array>
 
-#include "data/data_source.h"
+#include "lib/data/data_source.h"
 
 class QToolButton;
 

@@ -1,12 +1,12 @@
-#include "controls/form.h"
+#include "gui/controls/form.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QVariant>
 #include <stdexcept>
 
-#include "controls/accessibility.h"
-#include "controls/application_link.h"
+#include "gui/controls/accessibility.h"
+#include "gui/controls/application_link.h"
 
 namespace {
 
@@ -68,6 +68,5 @@ void TForm::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
-  TApplicationLink* application = ApplicationLink();
-  if (application != nullptr && application->MainForm() == this) application->Terminate();
+  emit Closed();
 }

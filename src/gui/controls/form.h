@@ -30,6 +30,10 @@ class TForm : public QWidget {
   // The modal result of the last button with one that was clicked.
   int ModalResult() const { return modalResult_; }
 
+ signals:
+  // The window accepted a close: OnClose let it go.
+  void Closed();
+
  protected:
   struct TPublishedMethods {
     std::map<std::string, std::function<void()>> notify;
@@ -39,8 +43,8 @@ class TForm : public QWidget {
   // std::runtime_error for a name without a method: a broken layout.
   void LoadLayoutBindings(const TPublishedMethods& methods);
 
-  // The close sequence: OnClose decides; the main window's close terminates
-  // the application. An error in OnClose keeps the window open.
+  // The close sequence: OnClose decides, and an error in it keeps the window
+  // open; an accepted close is reported through Closed.
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -1,4 +1,4 @@
-#include "controls/message_dlg.h"
+#include "gui/controls/message_dlg.h"
 
 #include <QApplication>
 #include <QMessageBox>

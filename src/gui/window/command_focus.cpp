@@ -1,5 +1,5 @@
 // Where the keyboard focus goes after the record commands.
-#include "main/frm_set_ellipsoid.h"
+#include "gui/window/frm_set_ellipsoid.h"
 
 // New disables itself; Qt would pass the focus on to Delete..., where a
 // second Space would open the delete confirmation with OK as its default.

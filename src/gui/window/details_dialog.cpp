@@ -1,4 +1,4 @@
-#include "main/details_dialog.h"
+#include "gui/window/details_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "figures/ellipsoid_formats.h"
-#include "figures/shortest_number.h"
-#include "main/lookup_texts.h"
+#include "gui/window/lookup_texts.h"
+#include "lib/figures/ellipsoid_formats.h"
+#include "lib/figures/shortest_number.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <optional>
 
-#include "figures/ellipsoid_figures.h"
+#include "lib/figures/ellipsoid_figures.h"
 
 class QFormLayout;
 class QLineEdit;

@@ -1,10 +1,10 @@
-#include "main/ellipsoid_search.h"
+#include "gui/window/ellipsoid_search.h"
 
 #include <functional>
 #include <string>
 
-#include "data/ascii_case.h"
-#include "data/sql_query.h"
+#include "lib/data/ascii_case.h"
+#include "lib/data/sql_query.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/row_cache.h"
+#include "lib/data/row_cache.h"
 
 class TSQLQuery;
 

@@ -1,10 +1,10 @@
 // The window's life: creation, close and destruction.
-#include "main/frm_set_ellipsoid.h"
+#include "gui/window/frm_set_ellipsoid.h"
 
-#include "data/database_objects.h"
-#include "main/database_location.h"
-#include "main/ellipsoid_sql.h"
-#include "main/lookup_keys.h"
+#include "gui/window/ellipsoid_sql.h"
+#include "gui/window/lookup_keys.h"
+#include "lib/data/database_objects.h"
+#include "lib/location/database_location.h"
 
 TfrmSetEllipsoid* frmSetEllipsoid = nullptr;
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "controls/form.h"
-#include "rules/ellipsoid_rules.h"
+#include "gui/controls/form.h"
+#include "lib/rules/ellipsoid_rules.h"
 #include "ui_frm_set_ellipsoid.h"
 
 class TDataSource;

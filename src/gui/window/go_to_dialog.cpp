@@ -1,4 +1,4 @@
-#include "main/go_to_dialog.h"
+#include "gui/window/go_to_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls/application_link.h"
-#include "controls/message_dlg.h"
-#include "main/lookup_texts.h"
+#include "gui/controls/application_link.h"
+#include "gui/controls/message_dlg.h"
+#include "gui/window/lookup_texts.h"
 
 TGoToDialog::TGoToDialog(QWidget* parent, const QStringList& suggestions, TFind find)
     : QDialog(parent),

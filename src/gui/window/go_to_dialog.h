@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "data/row_cache.h"
+#include "lib/data/row_cache.h"
 
 class QCompleter;
 class QLineEdit;

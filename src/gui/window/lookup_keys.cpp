@@ -1,4 +1,4 @@
-#include "main/lookup_keys.h"
+#include "gui/window/lookup_keys.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -6,20 +6,20 @@
 #include <QShortcut>
 #include <filesystem>
 
-#include "controls/application_link.h"
-#include "controls/message_dlg.h"
-#include "data/ascii_case.h"
-#include "data/sql_query.h"
-#include "figures/ellipsoid_formats.h"
-#include "figures/shortest_number.h"
-#include "main/details_dialog.h"
-#include "main/ellipsoid_search.h"
-#include "main/frm_set_ellipsoid.h"
-#include "main/go_to_dialog.h"
-#include "main/lookup_texts.h"
-#include "main/shown_ellipsoid.h"
-#include "proj/ellipsoid_definition.h"
-#include "rules/str_to_float.h"
+#include "gui/controls/application_link.h"
+#include "gui/controls/message_dlg.h"
+#include "gui/window/details_dialog.h"
+#include "gui/window/ellipsoid_search.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/go_to_dialog.h"
+#include "gui/window/lookup_texts.h"
+#include "gui/window/shown_ellipsoid.h"
+#include "lib/data/ascii_case.h"
+#include "lib/data/sql_query.h"
+#include "lib/figures/ellipsoid_formats.h"
+#include "lib/figures/shortest_number.h"
+#include "lib/proj/ellipsoid_definition.h"
+#include "lib/rules/str_to_float.h"
 
 namespace {
 

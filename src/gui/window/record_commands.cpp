@@ -2,17 +2,17 @@
 #include <exception>
 #include <functional>
 
-#include "controls/message_dlg.h"
-#include "data/database_error.h"
-#include "data/database_objects.h"
-#include "data/sql_transaction.h"
-#include "main/ellipsoid_sql.h"
-#include "main/frm_set_ellipsoid.h"
-#include "main/shown_ellipsoid.h"
-#include "main/window_texts.h"
-#include "rules/ellipsoid_rules.h"
-#include "rules/str_to_float.h"
-#include "rules/trim.h"
+#include "gui/controls/message_dlg.h"
+#include "gui/window/ellipsoid_sql.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/shown_ellipsoid.h"
+#include "gui/window/window_texts.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/rules/ellipsoid_rules.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "main/shown_ellipsoid.h"
+#include "gui/window/shown_ellipsoid.h"
 
-#include "main/frm_set_ellipsoid.h"
-#include "rules/str_to_float.h"
-#include "rules/trim.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
 
 TNumberEntry ReadNumber(const QString& text) {
   TNumberEntry entry;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "rules/ellipsoid_rules.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 class TfrmSetEllipsoid;
 

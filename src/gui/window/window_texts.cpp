@@ -1,4 +1,4 @@
-#include "main/window_texts.h"
+#include "gui/window/window_texts.h"
 
 std::string NewEntryRefusal(TEllipsoidCheck refusal) {
   switch (refusal) {

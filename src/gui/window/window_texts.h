@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rules/ellipsoid_rules.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 // The caption of every warning.
 inline constexpr const char* kWarningCaption = "Warning";

@@ -1,6 +1,6 @@
-#include "binding/field_data_link.h"
+#include "lib/binding/field_data_link.h"
 
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 
 void TFieldDataLink::SetFieldName(const std::string& name) {
   if (name == fieldName_) return;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "data/data_source.h"
+#include "lib/data/data_source.h"
 
 class TField;
 

@@ -1,12 +1,12 @@
-#include "binding/field_text.h"
+#include "lib/binding/field_text.h"
 
 #include <charconv>
 
-#include "data/field.h"
-#include "rules/float_errors.h"
-#include "rules/float_to_text.h"
-#include "rules/str_to_float.h"
-#include "rules/trim.h"
+#include "lib/data/field.h"
+#include "lib/rules/float_errors.h"
+#include "lib/rules/float_to_text.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
 
 std::string FieldDisplayText(const TField& field) {
   const TValue& value = field.Value();

@@ -1,6 +1,6 @@
-#include "check/ellipsoid_rows.h"
+#include "lib/check/ellipsoid_rows.h"
 
-#include "plain_sqlite/plain_sqlite.h"
+#include "lib/plain_sqlite/plain_sqlite.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "check/epsg_checks.h"
+#include "lib/check/epsg_checks.h"
 
 #include <proj.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "check/finding.h"
+#include "lib/check/finding.h"
 
 // EPSG gives the metric a of an ellipsoid defined in feet to 0.1 mm; the rows
 // carry that rounded value, a little off PROJ's own conversion.

@@ -1,4 +1,4 @@
-#include "check/finding.h"
+#include "lib/check/finding.h"
 
 #include <charconv>
 #include <cstdio>

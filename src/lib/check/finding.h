@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "check/ellipsoid_rows.h"
+#include "lib/check/ellipsoid_rows.h"
 
 struct TFinding {
   const TEllipsoidRow* row;

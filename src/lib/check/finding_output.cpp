@@ -1,4 +1,4 @@
-#include "check/finding_output.h"
+#include "lib/check/finding_output.h"
 
 namespace {
 

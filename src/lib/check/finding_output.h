@@ -4,7 +4,7 @@
 #include <ostream>
 #include <vector>
 
-#include "check/finding.h"
+#include "lib/check/finding.h"
 
 // "row 31 (7030, WGS 84): B is ... m, but A and INV_F give ... m (... m apart)";
 // a NULL code or name shows as NULL.

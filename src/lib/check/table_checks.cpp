@@ -1,12 +1,12 @@
-#include "check/table_checks.h"
+#include "lib/check/table_checks.h"
 
 #include <cmath>
 #include <map>
 #include <stdexcept>
 
-#include "rules/ellipsoid_rules.h"
-#include "rules/str_to_float.h"
-#include "rules/trim.h"
+#include "lib/rules/ellipsoid_rules.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "check/finding.h"
+#include "lib/check/finding.h"
 
 // A B this far from the editor's own derivation from A and INV_F is stale.
 inline constexpr double kSemiMinorAxisTolerance = 1e-6;  // metres

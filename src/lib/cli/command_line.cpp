@@ -1,4 +1,4 @@
-#include "cli/command_line.h"
+#include "lib/cli/command_line.h"
 
 #include <cstdio>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "data/ascii_case.h"
+#include "lib/data/ascii_case.h"
 
 namespace {
 char Upper(char c) {

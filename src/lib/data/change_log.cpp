@@ -1,4 +1,4 @@
-#include "data/change_log.h"
+#include "lib/data/change_log.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "data/row_cache.h"
+#include "lib/data/row_cache.h"
 
 enum class TUpdateKind { ukModify, ukInsert, ukDelete };
 

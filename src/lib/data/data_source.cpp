@@ -1,8 +1,8 @@
-#include "data/data_source.h"
+#include "lib/data/data_source.h"
 
 #include <algorithm>
 
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 
 TDataLink::~TDataLink() {
   if (source_ != nullptr) source_->RemoveLink(this);

@@ -1,4 +1,4 @@
-#include "data/database_objects.h"
+#include "lib/data/database_objects.h"
 
 TDatabaseObjects::TDatabaseObjects() {
   connection.SetTransaction(&transaction);

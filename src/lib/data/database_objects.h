@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "data/data_source.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
+#include "lib/data/data_source.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/data/sqlite3_connection.h"
 
 class TDatabaseObjects {
  public:

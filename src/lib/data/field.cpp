@@ -1,8 +1,8 @@
-#include "data/field.h"
+#include "lib/data/field.h"
 
 #include <charconv>
 
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 
 TField::TField(TSQLQuery& dataSet, int index, std::string name, TFieldKind kind)
     : dataSet_(dataSet), index_(index), name_(std::move(name)), kind_(kind) {}

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "data/field_kinds.h"
-#include "data/params.h"
+#include "lib/data/field_kinds.h"
+#include "lib/data/params.h"
 
 class TSQLQuery;
 

@@ -1,4 +1,4 @@
-#include "data/field_kinds.h"
+#include "lib/data/field_kinds.h"
 
 #include <sqlite3.h>
 
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <string>
 
-#include "data/ascii_case.h"
+#include "lib/data/ascii_case.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "data/param_marks.h"
+#include "lib/data/param_marks.h"
 
-#include "data/ascii_case.h"
+#include "lib/data/ascii_case.h"
 
 #include <optional>
 

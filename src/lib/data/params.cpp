@@ -1,7 +1,7 @@
-#include "data/params.h"
+#include "lib/data/params.h"
 
-#include "data/ascii_case.h"
-#include "data/database_error.h"
+#include "lib/data/ascii_case.h"
+#include "lib/data/database_error.h"
 
 void TParams::Rebuild(const std::vector<std::string>& names) {
   items_.clear();

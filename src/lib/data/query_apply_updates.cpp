@@ -1,6 +1,6 @@
 // TSQLQuery as a record set: writing the change log back.
-#include "data/database_error.h"
-#include "data/sql_query.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_query.h"
 
 void TSQLQuery::WriteEntry(const TChangeLog::TEntry& entry) {
   TWriteBackStatement& statement = writeBack_[static_cast<size_t>(entry.kind)];

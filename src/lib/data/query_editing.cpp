@@ -1,7 +1,7 @@
 // TSQLQuery as a record set: moving, editing, posting, the change log.
-#include "data/database_error.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
 
 void TSQLQuery::CheckActive() const {
   if (!Active()) throw EDatabaseError("Operation cannot be performed on an inactive dataset");

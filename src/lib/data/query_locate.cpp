@@ -1,5 +1,5 @@
 // TSQLQuery: reading on through the rows and moving straight to one.
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 
 int TSQLQuery::FetchMore() {
   CheckActive();

@@ -1,11 +1,11 @@
 // TSQLQuery as a record set: opening, fields, closing.
 #include <sqlite3.h>
 
-#include "data/ascii_case.h"
-#include "data/database_error.h"
-#include "data/sql_query.h"
-#include "data/sqlite3_connection.h"
-#include "data/statement_text.h"
+#include "lib/data/ascii_case.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sqlite3_connection.h"
+#include "lib/data/statement_text.h"
 
 void TSQLQuery::Open() {
   if (Active()) return;

@@ -1,11 +1,11 @@
-#include "data/row_cache.h"
+#include "lib/data/row_cache.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include "data/database_error.h"
-#include "data/statement.h"
+#include "lib/data/database_error.h"
+#include "lib/data/statement.h"
 
 void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes) {
   select_ = &select;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "data/field_kinds.h"
-#include "data/params.h"
+#include "lib/data/field_kinds.h"
+#include "lib/data/params.h"
 
 class TStatement;
 

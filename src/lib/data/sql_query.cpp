@@ -1,14 +1,14 @@
 // TSQLQuery as a statement: wiring, SQL text, parameters, preparing and running.
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include "data/database_error.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
-#include "data/statement_text.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/data/sqlite3_connection.h"
+#include "lib/data/statement_text.h"
 
 TSQLQuery::TSQLQuery() : SQL(*this) {}
 

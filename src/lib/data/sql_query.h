@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "data/change_log.h"
-#include "data/data_set_state.h"
-#include "data/data_source.h"
-#include "data/field.h"
-#include "data/param_marks.h"
-#include "data/params.h"
-#include "data/row_cache.h"
-#include "data/statement.h"
-#include "data/table_key.h"
-#include "data/write_back_statement.h"
+#include "lib/data/change_log.h"
+#include "lib/data/data_set_state.h"
+#include "lib/data/data_source.h"
+#include "lib/data/field.h"
+#include "lib/data/param_marks.h"
+#include "lib/data/params.h"
+#include "lib/data/row_cache.h"
+#include "lib/data/statement.h"
+#include "lib/data/table_key.h"
+#include "lib/data/write_back_statement.h"
 
 class TSQLite3Connection;
 class TSQLTransaction;

@@ -1,12 +1,12 @@
-#include "data/sql_transaction.h"
+#include "lib/data/sql_transaction.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include "data/database_error.h"
-#include "data/sql_query.h"
-#include "data/sqlite3_connection.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sqlite3_connection.h"
 
 TSQLTransaction::~TSQLTransaction() {
   try {

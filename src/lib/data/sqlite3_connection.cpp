@@ -1,12 +1,12 @@
-#include "data/sqlite3_connection.h"
+#include "lib/data/sqlite3_connection.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include "data/database_error.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
 
 namespace {
 // How long a statement or commit waits for another connection's lock before

@@ -1,9 +1,9 @@
-#include "data/statement.h"
+#include "lib/data/statement.h"
 
 #include <sqlite3.h>
 
-#include "data/database_error.h"
-#include "data/sqlite3_connection.h"
+#include "lib/data/database_error.h"
+#include "lib/data/sqlite3_connection.h"
 
 void TStatement::Prepare(TSQLite3Connection& connection, std::string_view sql) {
   Finalize();

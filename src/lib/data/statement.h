@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/params.h"
+#include "lib/data/params.h"
 
 struct sqlite3_stmt;
 class TSQLite3Connection;

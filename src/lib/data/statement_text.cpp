@@ -1,9 +1,9 @@
-#include "data/statement_text.h"
+#include "lib/data/statement_text.h"
 
 #include <cctype>
 #include <vector>
 
-#include "data/ascii_case.h"
+#include "lib/data/ascii_case.h"
 
 namespace {
 

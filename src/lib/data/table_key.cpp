@@ -1,9 +1,9 @@
-#include "data/table_key.h"
+#include "lib/data/table_key.h"
 
 #include <sqlite3.h>
 
-#include "data/database_error.h"
-#include "data/update_sql.h"
+#include "lib/data/database_error.h"
+#include "lib/data/update_sql.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "data/update_sql.h"
+#include "lib/data/update_sql.h"
 
-#include "data/database_error.h"
+#include "lib/data/database_error.h"
 
 namespace {
 

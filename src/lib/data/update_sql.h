@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/field_kinds.h"
+#include "lib/data/field_kinds.h"
 
 // Identifier quoted for SQLite: in double quotes, inner double quotes doubled,
 // so that a name from the database file can never change what a text does.

@@ -1,4 +1,4 @@
-#include "data/write_back_statement.h"
+#include "lib/data/write_back_statement.h"
 
 void TWriteBackStatement::Generate(const TGeneratedStatement& generated) {
   marks_ = ScanParamMarks(generated.sql);

@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "data/change_log.h"
-#include "data/param_marks.h"
-#include "data/statement.h"
-#include "data/update_sql.h"
+#include "lib/data/change_log.h"
+#include "lib/data/param_marks.h"
+#include "lib/data/statement.h"
+#include "lib/data/update_sql.h"
 
 class TSQLite3Connection;
 

@@ -1,9 +1,9 @@
-#include "figures/ellipsoid_figures.h"
+#include "lib/figures/ellipsoid_figures.h"
 
 #include <cmath>
 #include <stdexcept>
 
-#include "rules/str_to_float.h"
+#include "lib/rules/str_to_float.h"
 
 namespace {
 

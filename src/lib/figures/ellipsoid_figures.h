@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "rules/ellipsoid_rules.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 // A figure is empty when a number it needs is not a number, or when it has
 // no finite value (a zero 1/f divides by zero).

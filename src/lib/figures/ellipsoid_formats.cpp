@@ -1,6 +1,6 @@
-#include "figures/ellipsoid_formats.h"
+#include "lib/figures/ellipsoid_formats.h"
 
-#include "figures/shortest_number.h"
+#include "lib/figures/shortest_number.h"
 
 namespace {
 

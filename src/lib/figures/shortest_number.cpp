@@ -1,9 +1,9 @@
-#include "figures/shortest_number.h"
+#include "lib/figures/shortest_number.h"
 
 #include <charconv>
 #include <optional>
 
-#include "rules/str_to_float.h"
+#include "lib/rules/str_to_float.h"
 
 namespace {
 

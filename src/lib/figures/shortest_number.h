@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 
 // The shortest decimal text that reads back to `value`, with "." as the
 // separator and, where it is shorter, an exponent written "E" with its sign

@@ -1,4 +1,4 @@
-#include "main/database_location.h"
+#include "lib/location/database_location.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "open/private_settings.h"
+#include "lib/open/private_settings.h"
 
 #include <stdlib.h>
 
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "main/database_location.h"
+#include "lib/location/database_location.h"
 
 namespace fs = std::filesystem;
 

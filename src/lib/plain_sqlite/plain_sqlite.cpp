@@ -1,4 +1,4 @@
-#include "plain_sqlite/plain_sqlite.h"
+#include "lib/plain_sqlite/plain_sqlite.h"
 
 TPlainDatabase::TPlainDatabase(const std::string& path, int flags, int busyMilliseconds)
     : path_(path) {

@@ -1,9 +1,9 @@
-#include "proj/ellipsoid_definition.h"
+#include "lib/proj/ellipsoid_definition.h"
 
 #include <cctype>
 #include <regex>
 
-#include "proj/proj_library.h"
+#include "lib/proj/proj_library.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "proj/proj_library.h"
+#include "lib/proj/proj_library.h"
 
 #include <dlfcn.h>
 

@@ -1,11 +1,11 @@
-#include "restore/restore_rows.h"
+#include "lib/restore/restore_rows.h"
 
 #include <sys/stat.h>
 
 #include <memory>
 #include <vector>
 
-#include "plain_sqlite/plain_sqlite.h"
+#include "lib/plain_sqlite/plain_sqlite.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "rules/ellipsoid_rules.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 #include <cmath>
 
-#include "rules/float_errors.h"
+#include "lib/rules/float_errors.h"
 
 TEllipsoidCheck CheckNewEllipsoid(const TNumberEntry& semiMajorAxis,
                                   const TNumberEntry& inverseFlattening) {

@@ -1,4 +1,4 @@
-#include "rules/float_to_text.h"
+#include "lib/rules/float_to_text.h"
 
 #include <charconv>
 #include <cmath>

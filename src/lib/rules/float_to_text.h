@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 
 // The general decimal form of `value` with 15 significant digits, as a
 // floating-point field shows it:

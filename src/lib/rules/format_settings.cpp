@@ -1,4 +1,4 @@
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,4 +1,4 @@
-#include "rules/str_to_float.h"
+#include "lib/rules/str_to_float.h"
 
 #include <locale.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "rules/float_errors.h"
-#include "rules/trim.h"
+#include "lib/rules/float_errors.h"
+#include "lib/rules/trim.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 
 // Converts a number typed by the user into the 80-bit extended type.
 //

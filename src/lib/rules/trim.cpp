@@ -1,4 +1,4 @@
-#include "rules/trim.h"
+#include "lib/rules/trim.h"
 
 namespace {
 bool IsTrimmable(char c) {

@@ -1,4 +1,4 @@
-#include "safety_copies/safety_copies.h"
+#include "lib/safety_copies/safety_copies.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "main/database_location.h"
-#include "plain_sqlite/plain_sqlite.h"
+#include "lib/location/database_location.h"
+#include "lib/plain_sqlite/plain_sqlite.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 #include <exception>
 #include <iostream>
 
-#include "cli/command_line.h"
-#include "safety_copies/safety_copies.h"
+#include "lib/cli/command_line.h"
+#include "lib/safety_copies/safety_copies.h"
 
 namespace {
 

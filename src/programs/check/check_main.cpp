@@ -5,11 +5,11 @@
 #include <iostream>
 #include <optional>
 
-#include "check/epsg_checks.h"
-#include "check/finding_output.h"
-#include "check/table_checks.h"
-#include "cli/command_line.h"
-#include "main/database_location.h"
+#include "lib/check/epsg_checks.h"
+#include "lib/check/finding_output.h"
+#include "lib/check/table_checks.h"
+#include "lib/cli/command_line.h"
+#include "lib/location/database_location.h"
 
 namespace {
 

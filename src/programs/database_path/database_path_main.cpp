@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "main/database_location.h"
+#include "lib/location/database_location.h"
 
 int main() {
   try {

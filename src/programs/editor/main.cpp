@@ -1,5 +1,5 @@
-#include "app/application.h"
-#include "app/editor_entry.h"
+#include "gui/app/application.h"
+#include "gui/app/editor_entry.h"
 
 int main(int argc, char** argv) {
   TApplication application(argc, argv);

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/command_line.h"
-#include "open/private_settings.h"
+#include "lib/cli/command_line.h"
+#include "lib/open/private_settings.h"
 
 namespace {
 

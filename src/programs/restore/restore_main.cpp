@@ -7,10 +7,10 @@
 #include <iostream>
 #include <optional>
 
-#include "cli/command_line.h"
-#include "main/database_location.h"
-#include "restore/restore_rows.h"
-#include "safety_copies/safety_copies.h"
+#include "lib/cli/command_line.h"
+#include "lib/location/database_location.h"
+#include "lib/restore/restore_rows.h"
+#include "lib/safety_copies/safety_copies.h"
 
 namespace {
 

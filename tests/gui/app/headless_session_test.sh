@@ -7,7 +7,7 @@
 set -euo pipefail
 editor=$(realpath "$1")
 sample_sql=$(realpath "$2")
-tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+tools=$(cd "$(dirname "$0")/../../../tools" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "SKIP: no Xvfb"; exit 77; }
 
 work=$(mktemp -d)

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/unusable_settings.h"
+#include "gui/app/unusable_settings.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
 

@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/application.h"
-#include "app/editor_entry.h"
-#include "app/error_dialog.h"
-#include "app/unusable_settings.h"
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
-#include "main/frm_set_ellipsoid.h"
+#include "gui/app/application.h"
+#include "gui/app/editor_entry.h"
+#include "gui/app/error_dialog.h"
+#include "gui/app/unusable_settings.h"
+#include "gui/window/frm_set_ellipsoid.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/data/sqlite3_connection.h"
 #include "support/child_process.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"

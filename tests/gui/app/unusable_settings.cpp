@@ -1,4 +1,4 @@
-#include "app/unusable_settings.h"
+#include "gui/app/unusable_settings.h"
 
 #include <pwd.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
 // The message dialog answered with keys, clicks and the close box.
-#include "controls/message_dlg.h"
+#include "gui/controls/message_dlg.h"
 
 #include <gtest/gtest.h>
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "data/sql_query.h"
-#include "rules/format_settings.h"
+#include "lib/data/sql_query.h"
+#include "lib/rules/format_settings.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

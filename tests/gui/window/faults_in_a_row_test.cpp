@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
-#include "data/sqlite3_connection.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/data/sqlite3_connection.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

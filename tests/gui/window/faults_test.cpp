@@ -9,7 +9,7 @@
 #include <functional>
 #include <random>
 
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 #include "support/child_process.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"

@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "data/sql_query.h"
-#include "figures/shortest_number.h"
-#include "main/details_dialog.h"
-#include "main/go_to_dialog.h"
-#include "main/lookup_texts.h"
-#include "proj/proj_library.h"
+#include "gui/window/details_dialog.h"
+#include "gui/window/go_to_dialog.h"
+#include "gui/window/lookup_texts.h"
+#include "lib/data/sql_query.h"
+#include "lib/figures/shortest_number.h"
+#include "lib/proj/proj_library.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

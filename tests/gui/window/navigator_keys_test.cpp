@@ -9,7 +9,7 @@
 #include <QtTest/QTest>
 #include <iostream>
 
-#include "data/sql_query.h"
+#include "lib/data/sql_query.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

@@ -5,8 +5,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
-#include "data/sql_query.h"
-#include "data/sql_transaction.h"
+#include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

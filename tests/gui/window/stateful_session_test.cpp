@@ -31,9 +31,9 @@
 #include <tuple>
 #include <vector>
 
-#include "data/sql_query.h"
-#include "rules/ellipsoid_rules.h"
-#include "rules/str_to_float.h"
+#include "lib/data/sql_query.h"
+#include "lib/rules/ellipsoid_rules.h"
+#include "lib/rules/str_to_float.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

@@ -1,5 +1,5 @@
 // The refusal warnings as the user reads them.
-#include "main/window_texts.h"
+#include "gui/window/window_texts.h"
 
 #include <gtest/gtest.h>
 

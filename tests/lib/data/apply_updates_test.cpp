@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "data/database_error.h"
-#include "data/database_objects.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/error_of.h"
 #include "support/sql_recorder.h"

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "data/database_error.h"
-#include "data/database_objects.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/other_program.h"
 #include "support/sql_recorder.h"

@@ -1,4 +1,4 @@
-#include "data/param_marks.h"
+#include "lib/data/param_marks.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // in memory and the change log.
 #include <gtest/gtest.h>
 
-#include "data/database_error.h"
-#include "data/database_objects.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"

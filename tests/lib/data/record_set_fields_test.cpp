@@ -1,8 +1,8 @@
 // The browse record set's fields: kinds from declared types, widths, lookup.
 #include <gtest/gtest.h>
 
-#include "data/database_error.h"
-#include "data/database_objects.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/temp_dir.h"
 

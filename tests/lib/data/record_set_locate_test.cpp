@@ -2,7 +2,7 @@
 // as the arrows would.
 #include <gtest/gtest.h>
 
-#include "data/database_objects.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/temp_dir.h"
 

@@ -2,9 +2,9 @@
 // numbers it shows, so an Apply right after opening keeps every B.
 #include <gtest/gtest.h>
 
-#include "rules/ellipsoid_rules.h"
-#include "rules/float_to_text.h"
-#include "rules/str_to_float.h"
+#include "lib/rules/ellipsoid_rules.h"
+#include "lib/rules/float_to_text.h"
+#include "lib/rules/str_to_float.h"
 #include "support/database_file.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 // Statement objects: binding by mark position and the value types SQLite gets.
 #include <gtest/gtest.h>
 
-#include "data/database_error.h"
-#include "data/database_objects.h"
+#include "lib/data/database_error.h"
+#include "lib/data/database_objects.h"
 #include "support/database_file.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"

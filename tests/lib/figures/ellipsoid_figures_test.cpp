@@ -1,10 +1,10 @@
 // The figures the details show: b exactly as Apply writes it, the derived
 // quantities, and 1/f from two axes.
-#include "figures/ellipsoid_figures.h"
+#include "lib/figures/ellipsoid_figures.h"
 
 #include <gtest/gtest.h>
 
-#include "rules/str_to_float.h"
+#include "lib/rules/str_to_float.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <random>
 
-#include "figures/ellipsoid_formats.h"
-#include "figures/shortest_number.h"
-#include "rules/str_to_float.h"
+#include "lib/figures/ellipsoid_formats.h"
+#include "lib/figures/shortest_number.h"
+#include "lib/rules/str_to_float.h"
 
 TEST(ShortestNumber, Texts) {
   const struct {

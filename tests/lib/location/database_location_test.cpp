@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/database_location.h"
+#include "lib/location/database_location.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"

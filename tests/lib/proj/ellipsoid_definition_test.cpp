@@ -1,9 +1,9 @@
 // Definitions read through the PROJ library the editor loads at run time.
-#include "proj/ellipsoid_definition.h"
+#include "lib/proj/ellipsoid_definition.h"
 
 #include <gtest/gtest.h>
 
-#include "proj/proj_library.h"
+#include "lib/proj/proj_library.h"
 
 namespace {
 

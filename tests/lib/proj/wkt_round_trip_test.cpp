@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "figures/ellipsoid_formats.h"
+#include "lib/figures/ellipsoid_formats.h"
 #include "support/database_file.h"
 #include "support/temp_dir.h"
 

@@ -1,11 +1,11 @@
-#include "rules/ellipsoid_rules.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "rules/float_errors.h"
-#include "rules/str_to_float.h"
+#include "lib/rules/float_errors.h"
+#include "lib/rules/str_to_float.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/format_settings.h"
+#include "lib/rules/format_settings.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

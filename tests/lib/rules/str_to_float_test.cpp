@@ -1,4 +1,4 @@
-#include "rules/str_to_float.h"
+#include "lib/rules/str_to_float.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "rules/float_errors.h"
+#include "lib/rules/float_errors.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The first run: the seeding ./run does (tools/database-path, then
-// src/app/seed-database) and the installed launcher the desktop entry
+// src/programs/launcher/seed-database) and the installed launcher the desktop entry
 // runs, both against a temporary home. A missing or empty database becomes
 // the sample; a file with content is never touched, nor is a link replaced.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <functional>
 
-#include "app/unusable_settings.h"
+#include "gui/app/unusable_settings.h"
 #include "support/database_file.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -84,8 +84,8 @@ TEST_F(FirstRun, RunSeedsAMissingOrEmptyDatabaseAndLeavesOneWithContent) {
       // As ./run does it.
       const CommandResult path = RunCommand({ELLIPSOID_SOURCE_DIR "/tools/database-path"});
       ASSERT_EQ(path.output, database + "\n");
-      const CommandResult seed =
-          RunCommand({ELLIPSOID_SOURCE_DIR "/src/app/seed-database", kSample, database});
+      const CommandResult seed = RunCommand(
+          {ELLIPSOID_SOURCE_DIR "/src/programs/launcher/seed-database", kSample, database});
       EXPECT_EQ(seed.exitCode, 0);
 
       if (before.seeded) {
@@ -188,8 +188,8 @@ TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
     const bool sharedBefore = std::filesystem::exists(shared + "/datums.s3db");
 
     // As ./run does it; the launcher runs the same script.
-    const CommandResult seed =
-        RunCommand({ELLIPSOID_SOURCE_DIR "/src/app/seed-database", kSample, database});
+    const CommandResult seed = RunCommand(
+        {ELLIPSOID_SOURCE_DIR "/src/programs/launcher/seed-database", kSample, database});
     EXPECT_EQ(seed.exitCode, 0);
 
     EXPECT_EQ(std::filesystem::is_symlink(database), link) << "the link replaced";
