@@ -432,6 +432,23 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
                 Summary(50, 2, true));
 }
 
+// The stale B values are rewritten in one transaction: a trigger refusing the
+// second change leaves the first undone too.
+TEST_F(CheckTest, FixStaleBIsAllOrNothing) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE IN ('7019', '7030');"
+          "CREATE TRIGGER refuse BEFORE UPDATE ON ELLIPSOIDS WHEN OLD.CODE = '7030'"
+          " BEGIN SELECT RAISE(ABORT, 'not 7030'); END;");
+  const auto before = AllRows(home.Database());
+  const CommandResult refused = Check({"--fix-stale-b"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "ellipsoid-editor-check: " + home.Database() + ": not 7030\n");
+  EXPECT_EQ(AllRows(home.Database()), before);
+  EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal"));
+}
+
 TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
   struct Case {
     std::string name;
