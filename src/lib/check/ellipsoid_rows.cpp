@@ -1,37 +1,22 @@
 #include "lib/check/ellipsoid_rows.h"
 
-#include <cmath>
-
 namespace {
 
 // A number's text is made only for NAME and CODE: rendering every A, B and
 // INV_F as text would cost more than reading the row.
 void ReadCell(sqlite3_stmt* statement, int column, bool numeric, TCell& cell) {
-  cell.type = sqlite3_column_type(statement, column);
-  cell.number = cell.IsNumber() ? sqlite3_column_double(statement, column) : 0;
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  cell.type = sqlite3_value_type(value);
+  cell.number = cell.IsNumber() ? sqlite3_value_double(value) : 0;
   cell.text.clear();
   if (cell.IsNull() || (numeric && cell.IsNumber())) return;
-  const auto* bytes = cell.IsBlob()
-                          ? sqlite3_column_blob(statement, column)
-                          : static_cast<const void*>(sqlite3_column_text(statement, column));
+  const auto* bytes = cell.IsBlob() ? sqlite3_value_blob(value)
+                                    : static_cast<const void*>(sqlite3_value_text(value));
   if (bytes != nullptr)
-    cell.text.assign(static_cast<const char*>(bytes), sqlite3_column_bytes(statement, column));
+    cell.text.assign(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
 }
 
 }  // namespace
-
-bool TCell::IsNull() const {
-  return type == SQLITE_NULL;
-}
-bool TCell::IsNumber() const {
-  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-}
-bool TCell::IsBlob() const {
-  return type == SQLITE_BLOB;
-}
-bool TCell::IsFiniteNumber() const {
-  return IsNumber() && std::isfinite(number);
-}
 
 TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file)
     : select_(file, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}

@@ -2,6 +2,7 @@
 // with the type SQLite holds it in.
 #pragma once
 
+#include <cmath>
 #include <string>
 
 #include "lib/plain_sqlite/plain_sqlite.h"
@@ -12,11 +13,11 @@ struct TCell {
                            // number in A, B or INV_F, which is never shown as read
   double number = 0;       // for SQLITE_INTEGER and SQLITE_FLOAT
 
-  bool IsNull() const;
-  bool IsNumber() const;
-  bool IsBlob() const;
+  bool IsNull() const { return type == SQLITE_NULL; }
+  bool IsNumber() const { return type == SQLITE_INTEGER || type == SQLITE_FLOAT; }
+  bool IsBlob() const { return type == SQLITE_BLOB; }
   // A number that is neither infinite nor NaN: a length or a ratio.
-  bool IsFiniteNumber() const;
+  bool IsFiniteNumber() const { return IsNumber() && std::isfinite(number); }
 };
 
 struct TEllipsoidRow {
@@ -25,7 +26,9 @@ struct TEllipsoidRow {
 };
 
 // Steps through NAME, CODE, A, B and INV_F of every row in the table's order
-// on `file`, holding one row at a time. Throws TSqliteError.
+// on `file`, holding one row at a time. Throws TSqliteError. `file` is opened
+// with SQLITE_OPEN_NOMUTEX: the values are read through sqlite3_value, which
+// needs no mutex only then.
 class TEllipsoidRowReader {
  public:
   explicit TEllipsoidRowReader(const TPlainDatabase& file);

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
-// Hashes are never 0, which stands for a row that has no key.
+// Hashes are never 0, which stands for a row that has no key (and for an
+// empty slot of a TFingerprintSet).
 std::uint64_t Nonzero(std::uint64_t hash) {
   return hash == 0 ? 1 : hash;
 }
@@ -41,37 +43,75 @@ std::uint64_t FigureHash(const TEllipsoidRow& row) {
                        Mixed(std::bit_cast<std::uint64_t>(invF) + 0x9e3779b97f4a7c15ull)));
 }
 
-// Sorts `hashes` and returns those that occur more than once; frees them.
-std::unordered_set<std::uint64_t> Repeated(std::vector<std::uint64_t>& hashes) {
-  std::sort(hashes.begin(), hashes.end());
-  std::unordered_set<std::uint64_t> repeated;
-  for (std::size_t index = 1; index < hashes.size(); ++index)
-    if (hashes[index] != 0 && hashes[index] == hashes[index - 1]) repeated.insert(hashes[index]);
-  std::vector<std::uint64_t>().swap(hashes);
-  return repeated;
-}
-
 std::string Rows(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
 }
 
 }  // namespace
 
+std::uint32_t TFingerprintSet::Fingerprint(std::uint64_t hash) {
+  const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
+  return fingerprint == 0 ? 1 : fingerprint;
+}
+
+TFingerprintSet::TFingerprintSet(std::size_t capacity) {
+  if (capacity == 0) return;
+  std::size_t size = 1024;
+  while (size < 2 * capacity) size *= 2;
+  slots_.resize(size);
+}
+
+void TFingerprintSet::Add(std::uint64_t hash) {
+  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+  pending_[pendingCount_++] = hash;
+  if (pendingCount_ == pending_.size()) Place();
+}
+
+void TFingerprintSet::Place() {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t index = 0; index < pendingCount_; ++index) {
+    const std::uint64_t hash = pending_[index];
+    const std::uint32_t fingerprint = Fingerprint(hash);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+      if (slots_[slot] == fingerprint) {
+        repeated_.insert(fingerprint);
+        break;
+      }
+      if (slots_[slot] == 0) {
+        slots_[slot] = fingerprint;
+        break;
+      }
+    }
+  }
+  pendingCount_ = 0;
+}
+
+std::unordered_set<std::uint32_t> TFingerprintSet::Repeated() {
+  if (!slots_.empty()) Place();
+  std::vector<std::uint32_t>().swap(slots_);
+  return std::move(repeated_);
+}
+
+TGroupChecks::TGroupChecks(std::size_t rows, bool codesUnique)
+    : codesUnique_(codesUnique), codesSeen_(codesUnique ? 0 : rows), figuresSeen_(rows) {}
+
 void TGroupChecks::Note(const TEllipsoidRow& row) {
-  codeHashes_.push_back(CodeHash(row));
-  figureHashes_.push_back(FigureHash(row));
+  if (const std::uint64_t hash = codesUnique_ ? 0 : CodeHash(row); hash != 0) codesSeen_.Add(hash);
+  if (const std::uint64_t hash = FigureHash(row); hash != 0) figuresSeen_.Add(hash);
 }
 
 bool TGroupChecks::NeedsSecondPass() {
-  repeatedCodes_ = Repeated(codeHashes_);
-  repeatedFigures_ = Repeated(figureHashes_);
+  repeatedCodes_ = codesSeen_.Repeated();
+  repeatedFigures_ = figuresSeen_.Repeated();
   return !repeatedCodes_.empty() || !repeatedFigures_.empty();
 }
 
 void TGroupChecks::Collect(const TEllipsoidRow& row, const std::function<bool()>& definesFigure) {
-  if (const std::uint64_t hash = CodeHash(row); hash != 0 && repeatedCodes_.contains(hash))
+  if (const std::uint64_t hash = CodeHash(row);
+      hash != 0 && repeatedCodes_.contains(TFingerprintSet::Fingerprint(hash)))
     codes_[row.code.text].push_back({row.position, row.code, row.name});
-  if (const std::uint64_t hash = FigureHash(row); hash != 0 && repeatedFigures_.contains(hash))
+  if (const std::uint64_t hash = FigureHash(row);
+      hash != 0 && repeatedFigures_.contains(TFingerprintSet::Fingerprint(hash)))
     figures_[Figure(row)].push_back({row.position, row.code, row.name, definesFigure()});
 }
 

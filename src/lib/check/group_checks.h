@@ -2,12 +2,14 @@
 // (duplicate-code), and two codes with the same A and INV_F (same-figure).
 //
 // They run beside the row-by-row checks without holding the rows: the first
-// pass keeps an 8-byte hash of each row's code and of its figure; only when
-// two hashes are equal does a second pass read the table again, keeping the
-// rows whose hash repeats and comparing them exactly. A clean table of a
-// million rows costs 16 MB and one pass.
+// pass keeps a fingerprint of each row's code (unless a unique index on CODE
+// rules duplicates out) and of its figure; only when one repeats does a
+// second pass read the table again, keeping the rows whose fingerprint
+// repeats and comparing them exactly. A clean table of a million rows with a
+// unique CODE costs 8 MB and one pass.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -18,8 +20,37 @@
 
 #include "lib/check/finding.h"
 
+// Which hashes have been seen, in 4 bytes each: the hash's low bits choose
+// the slot (open addressing, at most half full), its high 32 bits are kept
+// there. Two hashes are taken as one when they agree in both, which for a
+// million rows happens about once in two thousand tables; the second pass
+// compares the rows exactly, so such a case costs time, never a false
+// finding.
+class TFingerprintSet {
+ public:
+  // Room for `capacity` hashes; it does not grow.
+  explicit TFingerprintSet(std::size_t capacity);
+  // Adds a nonzero hash. Hashes are placed in batches, each slot fetched
+  // into the cache while the next rows are read: slots are random places in
+  // megabytes, and waiting for each would double the check's time.
+  void Add(std::uint64_t hash);
+  // The fingerprints added more than once; frees the set.
+  std::unordered_set<std::uint32_t> Repeated();
+  static std::uint32_t Fingerprint(std::uint64_t hash);
+
+ private:
+  void Place();
+  std::vector<std::uint32_t> slots_;  // 0: empty
+  std::array<std::uint64_t, 32> pending_;
+  std::size_t pendingCount_ = 0;
+  std::unordered_set<std::uint32_t> repeated_;
+};
+
 class TGroupChecks {
  public:
+  // For a table of `rows` rows. `codesUnique`: a unique index on CODE keeps
+  // two rows from having one code, and the codes need not be compared.
+  TGroupChecks(std::size_t rows, bool codesUnique);
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);
   // After the first pass: whether a second one is needed.
@@ -39,8 +70,9 @@ class TGroupChecks {
     TCell code, name;
     bool definedByEpsg = false;
   };
-  std::vector<std::uint64_t> codeHashes_, figureHashes_;
-  std::unordered_set<std::uint64_t> repeatedCodes_, repeatedFigures_;
+  bool codesUnique_;
+  TFingerprintSet codesSeen_, figuresSeen_;
+  std::unordered_set<std::uint32_t> repeatedCodes_, repeatedFigures_;
   std::map<std::string, std::vector<TMember>> codes_;
   std::map<std::pair<double, double>, std::vector<TMember>> figures_;
 };

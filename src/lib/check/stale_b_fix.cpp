@@ -50,7 +50,7 @@ void Bind(sqlite3_stmt* statement, int index, const TCell& cell) {
 }  // namespace
 
 std::vector<TStaleBChange> FixStaleSemiMinorAxes(const std::string& database) {
-  const TPlainDatabase file(database, SQLITE_OPEN_READWRITE);
+  const TPlainDatabase file(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   // EXCLUSIVE waits up to two seconds for other programs' reads (the open
   // editor's): the file is known to be free before a copy is taken.
   file.Exec("BEGIN EXCLUSIVE");

@@ -1,5 +1,6 @@
 #include "lib/check/table_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -21,9 +22,19 @@ constexpr TField kFields[] = {
     {"INV_F", &TEllipsoidRow::invF, true},
 };
 
+bool IsTrimmable(char c) {
+  return static_cast<unsigned char>(c) < 33;  // as Trim() has it
+}
+
+// Whether Trim() leaves nothing of `text`, without making the trimmed text.
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), IsTrimmable);
+}
+
 void CheckFields(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   for (const TField& field : kFields) {
     const TCell& cell = row.*field.cell;
+    if (cell.IsFiniteNumber()) continue;  // the common case, decided at once
     const std::string column = field.column;
     if (cell.IsNull())
       findings.push_back(FindingOf(row, "null", column + " is NULL"));
@@ -34,7 +45,7 @@ void CheckFields(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
       findings.push_back(FindingOf(row, "not-a-number",
                                    column + " is not a finite number: " +
                                        (cell.number > 0 ? "infinity" : "minus infinity")));
-    else if (!cell.IsNumber() && Trim(cell.text).empty())
+    else if (!cell.IsNumber() && IsBlank(cell.text))
       findings.push_back(FindingOf(row, "empty", column + " is empty"));
     else if (field.numeric && !cell.IsNumber())
       findings.push_back(
@@ -46,7 +57,9 @@ void CheckFields(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
 // than '7030' that looks the same in the window.
 void CheckCodeBlanks(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   const std::string& code = row.code.text;
-  if (row.code.IsNull() || row.code.IsNumber()) return;
+  if (row.code.IsNull() || row.code.IsNumber() || code.empty() ||
+      (!IsTrimmable(code.front()) && !IsTrimmable(code.back())))
+    return;
   const std::string trimmed = Trim(code);
   if (trimmed.empty() || trimmed.size() == code.size()) return;
   const bool before = !code.starts_with(trimmed), after = !code.ends_with(trimmed);
