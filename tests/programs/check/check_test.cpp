@@ -122,6 +122,14 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        {},
        "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
        "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
+      {"duplicate codes under unique indexes that allow them",
+       kWgs84 + ", ('GEM 10C', '7030', 6378137, 6356752.3142451793, 298.257223563);" +
+           "CREATE UNIQUE INDEX pair ON ELLIPSOIDS (CODE, NAME);" +
+           "CREATE UNIQUE INDEX some ON ELLIPSOIDS (CODE) WHERE NAME <> 'GEM 10C'",
+       2,
+       {},
+       "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
+       "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
       {"two codes, one figure (an integer A is the same as a real one)",
        kWgs84 + ", ('Mine', 'M1', 6378137.0, 6356752.3142451793, 298.257223563), " +
            "('Mine too', 'M2', 6378137, 6356752.3142451793, 298.257223563), " +
