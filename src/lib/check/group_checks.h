@@ -23,12 +23,13 @@
 // Which hashes have been seen, in 4 bytes each: the hash's low bits choose
 // the slot (open addressing, at most half full), its high 32 bits are kept
 // there. Two hashes are taken as one when they agree in both, which for a
-// million rows happens about once in two thousand tables; the second pass
-// compares the rows exactly, so such a case costs time, never a false
+// million rows happens about once in several thousand tables; the second
+// pass compares the rows exactly, so such a case costs time, never a false
 // finding.
 class TFingerprintSet {
  public:
-  // Room for `capacity` hashes; it does not grow.
+  // Room for `capacity` hashes; it does not grow, so no more may be added
+  // (the table's row count, read in the transaction that reads the rows).
   explicit TFingerprintSet(std::size_t capacity);
   // Adds a nonzero hash. Hashes are placed in batches, each slot fetched
   // into the cache while the next rows are read: slots are random places in

@@ -457,6 +457,27 @@ TEST_F(CheckTest, FixStaleBIsAllOrNothing) {
   EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal"));
 }
 
+// No fix without a copy of the file as it was: a file where the copy
+// directory belongs stops it.
+TEST_F(CheckTest, FixStaleBWritesNothingWithoutASafetyCopy) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE = '7030'");
+  const auto before = AllRows(home.Database());
+  std::ofstream(home.File("state")) << "not a directory";
+  const CommandResult refused = Check({"--fix-stale-b"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_TRUE(
+      refused.errors.starts_with("ellipsoid-editor-check: no safety copy taken, nothing changed: "))
+      << refused.errors;
+  EXPECT_EQ(AllRows(home.Database()), before);
+
+  // With the directory free, the same command goes through.
+  std::filesystem::remove(home.File("state"));
+  EXPECT_EQ(Check({"--fix-stale-b"}).exitCode, 0);
+  EXPECT_EQ(home.CopyNames().size(), 1u);
+}
+
 TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
   struct Case {
     std::string name;
