@@ -118,7 +118,7 @@ def run_measured(argv):
     return seconds, usage.ru_maxrss
 
 
-def check_scaling(runs=5):
+def check_scaling(runs=9):
     """ellipsoid-editor-check on a clean table of 1,000,000 rows against
     reading every row through the SQLite C API and deriving B, alternating,
     medians; and the checker's peak resident memory against 40 MB."""
