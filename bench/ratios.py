@@ -2,6 +2,7 @@
 import json
 import os
 import random
+import shutil
 import sqlite3
 import statistics
 import subprocess
@@ -138,6 +139,7 @@ def check_scaling(runs=9):
     for _ in range(runs):
         checked.append(run_measured(check))
         read.append(run_measured(baseline))
+    shutil.rmtree(home)  # 60 MB
     check_time = statistics.median(t for t, _ in checked)
     read_time = statistics.median(t for t, _ in read)
     peak_kib = max(m for _, m in checked)
