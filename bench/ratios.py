@@ -2,6 +2,7 @@
 import json
 import os
 import random
+import shutil
 import sqlite3
 import statistics
 import subprocess
@@ -107,7 +108,49 @@ def record_set_open():
     report("record set open, 1,000,000 rows / 10 rows, memory", big["heap_bytes"] / small["heap_bytes"], 1.2)
 
 
+def run_measured(argv):
+    """Wall seconds and peak resident KiB of one run of a program."""
+    start = time.perf_counter()
+    child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    seconds = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:  # for the checker: a finding
+        raise RuntimeError(f"{' '.join(argv)} did not end with 0")
+    return seconds, usage.ru_maxrss
+
+
+def check_scaling(runs=9):
+    """ellipsoid-editor-check on a clean table of 1,000,000 rows against
+    reading every row through the SQLite C API and deriving B, alternating,
+    medians; and the checker's peak resident memory against 40 MB."""
+    home = tempfile.mkdtemp(prefix="ellipsoid-bench-check-")
+    path = os.path.join(home, "datums.s3db")
+    db = sqlite3.connect(path)
+    db.execute(TABLE)
+    # Every row a figure of its own and B as A and INV_F give it: no finding.
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+               " INSERT INTO ELLIPSOIDS SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
+               " FROM (SELECT i, 6378000 + i / 1000.0 AS a FROM n)")
+    db.commit()
+    db.close()
+    check = [os.path.join(BUILD, "ellipsoid-editor-check"), "--database", path]
+    baseline = [os.path.join(BUILD, "bench", "bench_check_baseline"), path]
+    checked, read = [], []
+    for _ in range(runs):
+        checked.append(run_measured(check))
+        read.append(run_measured(baseline))
+    shutil.rmtree(home)  # 60 MB
+    check_time = statistics.median(t for t, _ in checked)
+    read_time = statistics.median(t for t, _ in read)
+    peak_kib = max(m for _, m in checked)
+    report("check of 1,000,000 rows / reading them and deriving B, time", check_time / read_time, 1.5)
+    report("check of 1,000,000 rows, peak resident memory / 40 MB", peak_kib / (40 * 1024), 1.0)
+
+
 def main():
+    if sys.argv[2:] == ["check"]:
+        check_scaling()
+        return
     record_set_open()
     display = f":{random.randint(500, 700)}"
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
@@ -145,6 +188,7 @@ def main():
         fields = offscreen(mode, home_with())[0].split()
         report(f"{mode.capitalize()} / same statement + COMMIT, BEGIN via SQLite",
                float(fields[1]) / float(fields[3]), 1.5)
+    check_scaling()
 
 
 main()

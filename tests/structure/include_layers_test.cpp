@@ -49,14 +49,14 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/plain_sqlite", {}},
     {"lib/safety_copies", {"lib/plain_sqlite", "lib/location"}},
     {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
-    {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location"}},
+    {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location", "lib/safety_copies"}},
     {"lib/open", {"lib/location"}},
     {"programs/editor", {"gui/app"}},
     {"programs/launcher", {}},
     {"programs/database_path", {"lib/location"}},
     {"programs/backup", {"lib/cli", "lib/safety_copies"}},
     {"programs/restore", {"lib/cli", "lib/restore", "lib/safety_copies", "lib/location"}},
-    {"programs/check", {"lib/cli", "lib/check", "lib/location"}},
+    {"programs/check", {"lib/cli", "lib/check", "lib/location", "lib/safety_copies"}},
     {"programs/open", {"lib/cli", "lib/open", "lib/location"}},
 };
 

@@ -1,34 +1,39 @@
 #include "lib/check/ellipsoid_rows.h"
 
-#include "lib/plain_sqlite/plain_sqlite.h"
-
 namespace {
 
-TCell CellOf(sqlite3_stmt* statement, int column) {
-  TCell cell{sqlite3_column_type(statement, column), {}};
-  if (cell.IsNumber()) cell.number = sqlite3_column_double(statement, column);
-  if (const unsigned char* text = sqlite3_column_text(statement, column); text != nullptr)
-    cell.text.assign(reinterpret_cast<const char*>(text), sqlite3_column_bytes(statement, column));
-  return cell;
+// A number's text is made only for NAME and CODE: rendering every A, B and
+// INV_F as text would cost more than reading the row.
+void ReadCell(sqlite3_stmt* statement, int column, bool numeric, TCell& cell) {
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  cell.type = sqlite3_value_type(value);
+  cell.number = cell.IsNumber() ? sqlite3_value_double(value) : 0;
+  cell.text.clear();
+  if (cell.IsNull() || (numeric && cell.IsNumber())) return;
+  const auto* bytes = cell.IsBlob() ? sqlite3_value_blob(value)
+                                    : static_cast<const void*>(sqlite3_value_text(value));
+  if (bytes != nullptr)
+    cell.text.assign(static_cast<const char*>(bytes), sqlite3_value_bytes(value));
 }
 
 }  // namespace
 
-bool TCell::IsNull() const {
-  return type == SQLITE_NULL;
-}
-bool TCell::IsNumber() const {
-  return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file)
+    : select_(file, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
+
+void TEllipsoidRowReader::Rewind() {
+  sqlite3_reset(select_.Handle());
+  read_ = 0;
 }
 
-std::vector<TEllipsoidRow> ReadEllipsoidRows(const std::string& database) {
-  const TPlainDatabase file(database, SQLITE_OPEN_READONLY);
-  TPlainStatement select(file, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS");
-  std::vector<TEllipsoidRow> rows;
-  while (select.Step()) {
-    sqlite3_stmt* row = select.Handle();
-    rows.push_back({int(rows.size()) + 1, CellOf(row, 0), CellOf(row, 1), CellOf(row, 2),
-                    CellOf(row, 3), CellOf(row, 4)});
-  }
-  return rows;
+bool TEllipsoidRowReader::Next(TEllipsoidRow& row) {
+  if (!select_.Step()) return false;
+  sqlite3_stmt* statement = select_.Handle();
+  row.position = ++read_;
+  ReadCell(statement, 0, false, row.name);
+  ReadCell(statement, 1, false, row.code);
+  ReadCell(statement, 2, true, row.a);
+  ReadCell(statement, 3, true, row.b);
+  ReadCell(statement, 4, true, row.invF);
+  return true;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 
@@ -17,75 +17,91 @@ struct TEpsgEllipsoid {
   bool flatteningDerived;    // EPSG defines b; PROJ derived 1/f from a and b
 };
 
-class TEpsgDatabase {
- public:
-  TEpsgDatabase() : context_(proj_context_create()) {
-    if (context_ == nullptr) throw std::runtime_error("PROJ could not start");
-    proj_log_level(context_, PJ_LOG_NONE);  // an unknown code is a finding, not a message
-    if (proj_context_get_database_path(context_) == nullptr) {
-      proj_context_destroy(context_);  // no destructor runs for a constructor that throws
-      throw std::runtime_error("PROJ's database (proj.db) cannot be found or read");
-    }
-  }
-  ~TEpsgDatabase() { proj_context_destroy(context_); }
-  TEpsgDatabase(const TEpsgDatabase&) = delete;
-  TEpsgDatabase& operator=(const TEpsgDatabase&) = delete;
+bool AllDigits(const TCell& code) {
+  return !code.IsNull() && !code.IsBlob() && !code.text.empty() &&
+         std::all_of(code.text.begin(), code.text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A signed difference, the row's value minus EPSG's: "+0.200 mm".
+std::string Difference(const char* format, double difference) {
+  char text[48];
+  std::snprintf(text, sizeof text, format, difference);
+  return text;
+}
+
+}  // namespace
+
+struct TEpsgReference::TContext {
+  PJ_CONTEXT* handle;
 
   std::optional<TEpsgEllipsoid> Find(const std::string& code) const {
-    PJ* ellipsoid = proj_create_from_database(context_, "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
+    PJ* ellipsoid = proj_create_from_database(handle, "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
                                               false, nullptr);
     if (ellipsoid == nullptr) return std::nullopt;
     TEpsgEllipsoid found{proj_get_name(ellipsoid), 0, 0, false};
     double semiMinorAxis;
     int semiMinorAxisComputed = 0;
-    proj_ellipsoid_get_parameters(context_, ellipsoid, &found.semiMajorAxis, &semiMinorAxis,
+    proj_ellipsoid_get_parameters(handle, ellipsoid, &found.semiMajorAxis, &semiMinorAxis,
                                   &semiMinorAxisComputed, &found.inverseFlattening);
     found.flatteningDerived = !semiMinorAxisComputed;
     proj_destroy(ellipsoid);
     return found;
   }
-
- private:
-  PJ_CONTEXT* context_;
 };
 
-bool AllDigits(const TCell& code) {
-  return !code.IsNull() && !code.text.empty() &&
-         std::all_of(code.text.begin(), code.text.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
-}
-
-void Compare(const TEllipsoidRow& row, const TEpsgEllipsoid& epsg,
-             std::vector<TFinding>& findings) {
-  const std::string source = "EPSG " + row.code.text;
-  if (!row.name.IsNull() && row.name.text != epsg.name)
-    findings.push_back({&row, "epsg-name",
-                        "NAME is '" + row.name.text + "'; " + source + " is '" + epsg.name + "'"});
-  if (row.a.IsNumber() &&
-      !(std::fabs(row.a.number - epsg.semiMajorAxis) <= kSemiMajorAxisTolerance))
-    findings.push_back({&row, "epsg-a",
-                        "A is " + NumberText(row.a.number) + " m; " + source + " gives " +
-                            NumberText(epsg.semiMajorAxis) + " m"});
-  if (row.invF.IsNumber() &&
-      !(std::fabs(row.invF.number - epsg.inverseFlattening) <= kInverseFlatteningTolerance))
-    findings.push_back({&row, "epsg-inv-f",
-                        "INV_F is " + NumberText(row.invF.number) + "; " + source + " gives " +
-                            NumberText(epsg.inverseFlattening) +
-                            (epsg.flatteningDerived ? " (derived from its a and b)" : "")});
-}
-
-}  // namespace
-
-std::vector<TFinding> CheckAgainstEpsg(const std::vector<TEllipsoidRow>& rows) {
-  const TEpsgDatabase epsg;
-  std::vector<TFinding> findings;
-  for (const TEllipsoidRow& row : rows) {
-    if (!AllDigits(row.code)) continue;
-    if (const auto found = epsg.Find(row.code.text))
-      Compare(row, *found, findings);
-    else
-      findings.push_back(
-          {&row, "epsg-unknown", "PROJ's database has no EPSG ellipsoid " + row.code.text});
+TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {
+  if (context_->handle == nullptr) throw std::runtime_error("PROJ could not start");
+  proj_log_level(context_->handle, PJ_LOG_NONE);  // an unknown code is a finding, not a message
+  if (proj_context_get_database_path(context_->handle) == nullptr) {
+    proj_context_destroy(context_->handle);  // no destructor runs for a constructor that throws
+    throw std::runtime_error("PROJ's database (proj.db) cannot be found or read");
   }
-  return findings;
+}
+
+TEpsgReference::~TEpsgReference() {
+  proj_context_destroy(context_->handle);
+}
+
+std::string TEpsgReference::Source() const {
+  const char* version = proj_context_get_database_metadata(context_->handle, "EPSG.VERSION");
+  return std::string("EPSG ") + (version != nullptr ? version : "(version unknown)") +
+         " via PROJ " + proj_info().version;
+}
+
+bool TEpsgReference::Defines(const TEllipsoidRow& row) const {
+  if (!AllDigits(row.code) || !row.a.IsFiniteNumber() || !row.invF.IsFiniteNumber()) return false;
+  const std::optional<TEpsgEllipsoid> epsg = context_->Find(row.code.text);
+  return epsg && std::fabs(row.a.number - epsg->semiMajorAxis) <= kSemiMajorAxisTolerance &&
+         std::fabs(row.invF.number - epsg->inverseFlattening) <= kInverseFlatteningTolerance;
+}
+
+void TEpsgReference::Check(const TEllipsoidRow& row, std::vector<TFinding>& findings) const {
+  if (!AllDigits(row.code)) return;
+  const std::optional<TEpsgEllipsoid> epsg = context_->Find(row.code.text);
+  if (!epsg) {
+    findings.push_back(
+        FindingOf(row, "epsg-unknown", "PROJ's database has no EPSG ellipsoid " + row.code.text));
+    return;
+  }
+  const std::string source = "EPSG " + row.code.text;
+  if (!row.name.IsNull() && row.name.text != epsg->name)
+    findings.push_back(
+        FindingOf(row, "epsg-name",
+                  "NAME is '" + row.name.text + "'; " + source + " is '" + epsg->name + "'"));
+  if (row.a.IsFiniteNumber() &&
+      !(std::fabs(row.a.number - epsg->semiMajorAxis) <= kSemiMajorAxisTolerance))
+    findings.push_back(
+        FindingOf(row, "epsg-a",
+                  "A is " + NumberText(row.a.number) + " m; " + source + " gives " +
+                      NumberText(epsg->semiMajorAxis) + " m (\u0394a " +
+                      Difference("%+.3f mm", (row.a.number - epsg->semiMajorAxis) * 1e3) + ")"));
+  if (row.invF.IsFiniteNumber() &&
+      !(std::fabs(row.invF.number - epsg->inverseFlattening) <= kInverseFlatteningTolerance))
+    findings.push_back(FindingOf(
+        row, "epsg-inv-f",
+        "INV_F is " + NumberText(row.invF.number) + "; " + source + " gives " +
+            NumberText(epsg->inverseFlattening) +
+            (epsg->flatteningDerived ? " (derived from its a and b)" : "") + " (\u0394(1/f) " +
+            Difference("%+.3g", row.invF.number - epsg->inverseFlattening) + ")"));
 }

@@ -4,6 +4,8 @@
 // defines b instead).
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "lib/check/finding.h"
@@ -15,5 +17,24 @@ inline constexpr double kSemiMajorAxisTolerance = 1e-4;  // metres
 // and b and written to ten decimals.
 inline constexpr double kInverseFlatteningTolerance = 1e-8;
 
-// Throws std::runtime_error when PROJ's database cannot be read.
-std::vector<TFinding> CheckAgainstEpsg(const std::vector<TEllipsoidRow>& rows);
+class TEpsgReference {
+ public:
+  // Throws std::runtime_error when PROJ's database cannot be read.
+  TEpsgReference();
+  ~TEpsgReference();
+  TEpsgReference(const TEpsgReference&) = delete;
+  TEpsgReference& operator=(const TEpsgReference&) = delete;
+
+  // Appends the row's EPSG findings; none for a code that is not all digits.
+  void Check(const TEllipsoidRow& row, std::vector<TFinding>& findings) const;
+  // Whether EPSG defines the row's code with the row's A and INV_F, within
+  // the tolerances.
+  bool Defines(const TEllipsoidRow& row) const;
+  // What the rows were compared with, read at run time: "EPSG v10.076 via
+  // PROJ 9.1.1".
+  std::string Source() const;
+
+ private:
+  struct TContext;
+  std::unique_ptr<TContext> context_;
+};

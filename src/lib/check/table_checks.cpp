@@ -1,7 +1,7 @@
 #include "lib/check/table_checks.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 
 #include "lib/rules/ellipsoid_rules.h"
@@ -22,36 +22,69 @@ constexpr TField kFields[] = {
     {"INV_F", &TEllipsoidRow::invF, true},
 };
 
+bool IsTrimmable(char c) {
+  return static_cast<unsigned char>(c) < 33;  // as Trim() has it
+}
+
+// Whether Trim() leaves nothing of `text`, without making the trimmed text.
+bool IsBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), IsTrimmable);
+}
+
 void CheckFields(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   for (const TField& field : kFields) {
     const TCell& cell = row.*field.cell;
+    if (cell.IsFiniteNumber()) continue;  // the common case, decided at once
     const std::string column = field.column;
     if (cell.IsNull())
-      findings.push_back({&row, "null", column + " is NULL"});
-    else if (!cell.IsNumber() && Trim(cell.text).empty())
-      findings.push_back({&row, "empty", column + " is empty"});
+      findings.push_back(FindingOf(row, "null", column + " is NULL"));
+    else if (field.numeric && cell.IsBlob())
+      findings.push_back(
+          FindingOf(row, "not-a-number", column + " is not a number: " + ValueText(cell)));
+    else if (field.numeric && cell.IsNumber() && !cell.IsFiniteNumber())
+      findings.push_back(FindingOf(row, "not-a-number",
+                                   column + " is not a finite number: " +
+                                       (cell.number > 0 ? "infinity" : "minus infinity")));
+    else if (!cell.IsNumber() && IsBlank(cell.text))
+      findings.push_back(FindingOf(row, "empty", column + " is empty"));
     else if (field.numeric && !cell.IsNumber())
-      findings.push_back({&row, "not-a-number", column + " is not a number: '" + cell.text + "'"});
+      findings.push_back(
+          FindingOf(row, "not-a-number", column + " is not a number: " + ValueText(cell)));
   }
+}
+
+// Delete and Go to take a code exactly as typed, so ' 7030' is another code
+// than '7030' that looks the same in the window.
+void CheckCodeBlanks(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
+  const std::string& code = row.code.text;
+  if (row.code.IsNull() || row.code.IsNumber() || code.empty() ||
+      (!IsTrimmable(code.front()) && !IsTrimmable(code.back())))
+    return;
+  const std::string trimmed = Trim(code);
+  if (trimmed.empty() || trimmed.size() == code.size()) return;
+  const bool before = !code.starts_with(trimmed), after = !code.ends_with(trimmed);
+  const char* where = before && after ? "before and after it" : before ? "before it" : "after it";
+  findings.push_back(FindingOf(row, "code-blanks",
+                               "the code '" + code + "' has a blank " + where +
+                                   ", which Delete and Go to take as part of the code"));
 }
 
 // The editor writes B as it derives it from A and INV_F; a row whose B is
 // another was written by something else, or its A or INV_F changed since.
 void CheckSemiMinorAxis(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
-  if (!row.a.IsNumber() || !row.b.IsNumber() || !row.invF.IsNumber()) return;
-  double derived;
+  std::optional<double> derived;
   try {
-    derived = ToStatementDouble(DeriveSemiMinorAxis(row.a.number, row.invF.number));
+    derived = StaleSemiMinorAxis(row);
   } catch (const std::exception& error) {
-    findings.push_back(
-        {&row, "stale-b", std::string("B cannot be derived from A and INV_F: ") + error.what()});
+    findings.push_back(FindingOf(
+        row, "stale-b", std::string("B cannot be derived from A and INV_F: ") + error.what()));
     return;
   }
-  const double apart = std::fabs(row.b.number - derived);
-  if (!(apart <= kSemiMinorAxisTolerance))
-    findings.push_back({&row, "stale-b",
-                        "B is " + NumberText(row.b.number) + " m, but A and INV_F give " +
-                            NumberText(derived) + " m (" + DistanceText(apart) + " apart)"});
+  if (derived)
+    findings.push_back(FindingOf(row, "stale-b",
+                                 "B is " + NumberText(row.b.number) + " m, but A and INV_F give " +
+                                     NumberText(*derived) + " m (" +
+                                     DistanceText(std::fabs(row.b.number - *derived)) + " apart)"));
 }
 
 struct TPlausibleRange {
@@ -69,36 +102,28 @@ const TPlausibleRange kInverseFlatteningRange = {"implausible-inv-f", "INV_F",
 
 void CheckRange(const TEllipsoidRow& row, const TCell& cell, const TPlausibleRange& range,
                 std::vector<TFinding>& findings) {
-  if (!cell.IsNumber() || (cell.number >= range.bounds[0] && cell.number <= range.bounds[1]))
+  if (!cell.IsFiniteNumber() || (cell.number >= range.bounds[0] && cell.number <= range.bounds[1]))
     return;
-  findings.push_back({&row, range.kind,
-                      std::string(range.column) + " is " + NumberText(cell.number) + range.unit +
-                          ", outside " + range.written +
-                          " (a plausibility range, not a rule: a slipped digit?)"});
+  findings.push_back(FindingOf(row, range.kind,
+                               std::string(range.column) + " is " + NumberText(cell.number) +
+                                   range.unit + ", outside " + range.written +
+                                   " (a plausibility range, not a rule: a slipped digit?)"));
 }
 
 }  // namespace
 
-std::vector<TFinding> CheckTable(const std::vector<TEllipsoidRow>& rows) {
-  std::map<std::string, std::vector<int>> positionsOfCode;
-  for (const TEllipsoidRow& row : rows)
-    if (!row.code.IsNull()) positionsOfCode[row.code.text].push_back(row.position);
+std::optional<double> StaleSemiMinorAxis(const TEllipsoidRow& row) {
+  if (!row.a.IsFiniteNumber() || !row.b.IsFiniteNumber() || !row.invF.IsFiniteNumber())
+    return std::nullopt;
+  const double derived = ToStatementDouble(DeriveSemiMinorAxis(row.a.number, row.invF.number));
+  if (std::fabs(row.b.number - derived) <= kSemiMinorAxisTolerance) return std::nullopt;
+  return derived;
+}
 
-  std::vector<TFinding> findings;
-  for (const TEllipsoidRow& row : rows) {
-    if (const auto& positions = positionsOfCode[row.code.text];
-        !row.code.IsNull() && positions.size() > 1) {
-      std::string list;
-      for (const int position : positions)
-        list += (list.empty() ? "" : ", ") + std::to_string(position);
-      findings.push_back({&row, "duplicate-code",
-                          "the code " + row.code.text + " is used by " +
-                              std::to_string(positions.size()) + " rows: " + list});
-    }
-    CheckFields(row, findings);
-    CheckSemiMinorAxis(row, findings);
-    CheckRange(row, row.a, kSemiMajorAxisRange, findings);
-    CheckRange(row, row.invF, kInverseFlatteningRange, findings);
-  }
-  return findings;
+void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
+  CheckFields(row, findings);
+  CheckCodeBlanks(row, findings);
+  CheckSemiMinorAxis(row, findings);
+  CheckRange(row, row.a, kSemiMajorAxisRange, findings);
+  CheckRange(row, row.invF, kInverseFlatteningRange, findings);
 }

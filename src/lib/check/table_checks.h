@@ -1,8 +1,10 @@
-// The checks that need nothing but the table: duplicate codes, NULL and
-// empty fields, numbers that are no numbers, a stale B, and A and INV_F
-// outside the ranges every figure of the Earth falls in.
+// The checks of one row that need nothing but the row: NULL and empty
+// fields, numbers that are no numbers or not finite, blanks around a code, a
+// stale B, and A and INV_F outside the ranges every figure of the Earth
+// falls in.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "lib/check/finding.h"
@@ -14,5 +16,11 @@ inline constexpr double kSemiMinorAxisTolerance = 1e-6;  // metres
 inline constexpr double kPlausibleSemiMajorAxis[2] = {6300000, 6400000};
 inline constexpr double kPlausibleInverseFlattening[2] = {250, 350};
 
-// The findings, row by row in the table's order; the rows must outlive them.
-std::vector<TFinding> CheckTable(const std::vector<TEllipsoidRow>& rows);
+// Appends the row's findings to `findings`, in a fixed order.
+void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings);
+
+// B as the editor derives and stores it from the row's A and INV_F, when B
+// is stale (more than the tolerance from it); nothing when B is not stale or
+// A, B or INV_F is no finite number. Throws the derivation's error (a zero
+// INV_F, say).
+std::optional<double> StaleSemiMinorAxis(const TEllipsoidRow& row);

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <memory>
-#include <vector>
 
 #include "lib/plain_sqlite/plain_sqlite.h"
 
@@ -27,9 +29,7 @@ struct TRows {
   std::vector<std::vector<TOwnedValue>> rows;
 };
 
-TRows RowsOfCode(const std::string& copy, const std::string& code) {
-  // A copy is never written; nor is a journal beside it read or made.
-  const TPlainDatabase database(copy, SQLITE_OPEN_READONLY);
+TRows RowsOfCode(const TPlainDatabase& database, const std::string& code) {
   TPlainStatement select(database, kRowsOfCode);
   select.BindText(1, code);
   TRows found;
@@ -44,6 +44,87 @@ TRows RowsOfCode(const std::string& copy, const std::string& code) {
   return found;
 }
 
+// SQLite compares identifiers without regard to ASCII case.
+std::string Folded(std::string name) {
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return name;
+}
+
+// The index of `column` in `columns`, or columns.size().
+std::size_t IndexOf(const std::vector<std::string>& columns, const std::string& column) {
+  const auto found = std::find_if(columns.begin(), columns.end(), [&](const std::string& other) {
+    return Folded(other) == Folded(column);
+  });
+  return std::size_t(found - columns.begin());
+}
+
+// What keeps the copy's rows from being put back whole, or "".
+std::string ColumnDifference(const std::vector<std::string>& database,
+                             const std::vector<std::string>& copy) {
+  for (const std::string& column : database)
+    if (IndexOf(copy, column) == copy.size())
+      return "the copy's table lacks the column " + column + " that the database has";
+  for (const std::string& column : copy)
+    if (IndexOf(database, column) == database.size())
+      return "the copy's table has the column " + column + " that the database lacks";
+  return "";
+}
+
+std::string Literal(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+      return std::to_string(sqlite3_value_int64(value));
+    case SQLITE_FLOAT: {
+      char text[32];
+      const auto end = std::to_chars(text, text + sizeof text, sqlite3_value_double(value)).ptr;
+      std::string number(text, end);
+      // A whole REAL shows its type, as SQLite's quote() does.
+      if (number.find_first_of(".eEni") == std::string::npos) number += ".0";
+      return number;
+    }
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+      std::string quoted = "'";
+      for (int index = 0; index < sqlite3_value_bytes(value); ++index) {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        if (byte < 0x20 || byte == 0x7f) {
+          char escaped[5];
+          std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+          quoted += escaped;
+        } else {
+          quoted += text[index] == '\'' ? std::string("''") : std::string(1, text[index]);
+        }
+      }
+      return quoted + "'";
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
+      std::string hex = "X'";
+      for (int index = 0; index < sqlite3_value_bytes(value); ++index) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", bytes[index]);
+        hex += pair;
+      }
+      return hex + "'";
+    }
+    default:
+      return "NULL";
+  }
+}
+
+// Each row's values as literals, in the order of `columns`.
+std::vector<std::vector<std::string>> Literals(const TRows& rows,
+                                               const std::vector<std::string>& columns) {
+  std::vector<std::vector<std::string>> literals;
+  for (const auto& row : rows.rows) {
+    auto& texts = literals.emplace_back();
+    for (const std::string& column : columns)
+      texts.push_back(Literal(row[IndexOf(rows.columns, column)].get()));
+  }
+  return literals;
+}
+
 std::string InsertStatement(const std::vector<std::string>& columns) {
   std::string names, marks;
   for (const std::string& column : columns) {
@@ -53,26 +134,28 @@ std::string InsertStatement(const std::vector<std::string>& columns) {
   return "INSERT INTO ELLIPSOIDS (" + names + ") VALUES (" + marks + ")";
 }
 
-int CountOfCode(const TPlainDatabase& database, const std::string& code) {
-  TPlainStatement count(database, "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = ?1");
-  count.BindText(1, code);
-  count.Step();
-  return sqlite3_column_int(count.Handle(), 0);
-}
-
-// Writes inside BEGIN IMMEDIATE; anything that fails before COMMIT has
-// succeeded is rolled back when the connection closes.
+// Decides, and writes unless `dryRun`, inside one transaction (BEGIN
+// IMMEDIATE to write); anything that fails before COMMIT has succeeded is
+// rolled back when the connection closes.
 TRestoreResult WriteRows(const std::string& path, const std::string& code, const TRows& found,
-                         bool replace) {
-  const TPlainDatabase database(path, SQLITE_OPEN_READWRITE);
-  database.Exec("BEGIN IMMEDIATE");
-  TRestoreResult result{TRestoreOutcome::Restored, int(found.rows.size()),
-                        CountOfCode(database, code)};
-  if (result.replaced > 0 && !replace) {
-    result.outcome = TRestoreOutcome::CodeExists;
-    database.Exec("ROLLBACK");
+                         bool replace, bool dryRun) {
+  const TPlainDatabase database(path, dryRun ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  database.Exec(dryRun ? "BEGIN" : "BEGIN IMMEDIATE");
+  const TRows current = RowsOfCode(database, code);
+  TRestoreResult result;
+  result.restored = int(found.rows.size());
+  result.replaced = int(current.rows.size());
+  result.difference = ColumnDifference(current.columns, found.columns);
+  if (!result.difference.empty()) {
+    result.outcome = TRestoreOutcome::ColumnsDiffer;
     return result;
   }
+  result.columns = current.columns;
+  result.before = Literals(current, current.columns);
+  result.after = Literals(found, current.columns);
+  if (result.replaced > 0 && !replace) result.outcome = TRestoreOutcome::CodeExists;
+  if (result.outcome != TRestoreOutcome::Restored || dryRun) return result;
+
   TPlainStatement remove(database, "DELETE FROM ELLIPSOIDS WHERE CODE = ?1");
   remove.BindText(1, code);
   remove.Run();
@@ -109,12 +192,17 @@ std::string RowCountText(const std::string& copy) {
 }
 
 TRestoreResult RestoreRows(const std::string& copy, const std::string& database,
-                           const std::string& code, bool replace) {
+                           const std::string& code, bool replace, bool dryRun) {
   if (!IsFile(database)) throw std::runtime_error(database + ": no such database file");
-  const TRows found = RowsOfCode(copy, code);
-  if (found.rows.empty()) return {TRestoreOutcome::NotInCopy};
+  // A copy is never written; nor is a journal beside it read or made.
+  const TRows found = RowsOfCode(TPlainDatabase(copy, SQLITE_OPEN_READONLY), code);
+  if (found.rows.empty()) {
+    TRestoreResult result;
+    result.outcome = TRestoreOutcome::NotInCopy;
+    return result;
+  }
   try {
-    return WriteRows(database, code, found, replace);
+    return WriteRows(database, code, found, replace, dryRun);
   } catch (const TSqliteError& error) {
     if (error.Locked()) throw TDatabaseLocked(error.what());
     throw;

@@ -1,51 +1,103 @@
-// ellipsoid-editor-check: reads the configured database read-only and prints
-// what looks wrong in it, one finding a line. Exit codes: 0 clean; 1 with
-// findings; 2 an error or wrong arguments.
-#include <algorithm>
+// ellipsoid-editor-check: reads the configured database (or the one named by
+// --database) read-only and prints what looks wrong in it, one finding a line;
+// --fix-stale-b rewrites the stale B values. Exit codes: 0 clean (or fixed);
+// 1 with findings; 2 an error or wrong arguments; 3 the file is locked by
+// another program (--fix-stale-b only; nothing written).
 #include <iostream>
+#include <memory>
 #include <optional>
 
-#include "lib/check/epsg_checks.h"
+#include "lib/check/check_database.h"
 #include "lib/check/finding_output.h"
-#include "lib/check/table_checks.h"
+#include "lib/check/stale_b_fix.h"
 #include "lib/cli/command_line.h"
 #include "lib/location/database_location.h"
+#include "lib/safety_copies/safety_copies.h"
 
 namespace {
 
 constexpr TProgramText kProgram = {
     "ellipsoid-editor-check",
-    "Usage: ellipsoid-editor-check [--epsg] [--format text|csv]\n"
-    "Reads the configured database read-only (also while the editor is open) and\n"
-    "prints one finding a line: duplicate codes; NULL or empty fields; a B more than\n"
-    "1 micrometre from the one the editor derives from A and INV_F; A outside\n"
-    "6,300,000 to 6,400,000 m or INV_F outside 250 to 350 (plausibility ranges, not\n"
-    "rules). With --epsg, each row whose code is all digits is compared with the EPSG\n"
-    "ellipsoid of that code in PROJ's database: its name, a within 0.1 mm and 1/f\n"
-    "within 1e-8 (1/f derived from a and b where EPSG defines b).\n"
+    "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n"
+    "       ellipsoid-editor-check [--database FILE] --fix-stale-b\n"
+    "Reads the configured database, or FILE, read-only (also while the editor is\n"
+    "open) and prints one finding a line: duplicate codes; NULL or empty fields;\n"
+    "numbers that are text, blobs or infinite; blanks before or after a code; two\n"
+    "codes with the same A and INV_F; a B more than 1 micrometre from the one the\n"
+    "editor derives from A and INV_F; A outside 6,300,000 to 6,400,000 m or INV_F\n"
+    "outside 250 to 350 (plausibility ranges, not rules). With --epsg, each row\n"
+    "whose code is all digits is compared with the EPSG ellipsoid of that code in\n"
+    "PROJ's database: its name, a within 0.1 mm and 1/f within 1e-8 (1/f derived\n"
+    "from a and b where EPSG defines b); a finding gives the difference. Codes\n"
+    "that EPSG itself gives one figure are not reported as sharing it.\n"
+    "The text ends with a summary line: rows, findings and, with --epsg, the EPSG\n"
+    "dataset and PROJ versions compared against.\n"
     "--format csv prints a header line and the fields row,code,name,finding,detail.\n"
-    "Exit status: 0 clean, 1 findings, 2 an error.\n"};
+    "--fix-stale-b takes a safety copy of the file, as the launcher does, then sets\n"
+    "every stale B to the editor's derivation in one transaction, printing each\n"
+    "change; while another program (the editor) holds the file it writes nothing.\n"
+    "Exit status: 0 clean or fixed, 1 findings, 2 an error, 3 the file is locked.\n"};
 
 struct TCheckArguments {
+  std::optional<std::string> database;
   bool epsg = false;
   bool csv = false;
+  bool fixStaleB = false;
 };
 
 std::optional<TCheckArguments> Parse(const std::vector<std::string>& arguments) {
   TCheckArguments parsed;
   bool hasFormat = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
-    if (arguments[index] == "--epsg" && !parsed.epsg) {
+    const std::string& argument = arguments[index];
+    const bool hasValue = index + 1 < arguments.size();
+    if (argument == "--epsg" && !parsed.epsg) {
       parsed.epsg = true;
-    } else if (arguments[index] == "--format" && index + 1 < arguments.size() && !hasFormat &&
+    } else if (argument == "--format" && hasValue && !hasFormat &&
                (arguments[index + 1] == "text" || arguments[index + 1] == "csv")) {
       parsed.csv = arguments[++index] == "csv";
       hasFormat = true;
+    } else if (argument == "--database" && hasValue && !parsed.database &&
+               !arguments[index + 1].empty()) {
+      parsed.database = arguments[++index];
+    } else if (argument == "--fix-stale-b" && !parsed.fixStaleB) {
+      parsed.fixStaleB = true;
     } else {
       return std::nullopt;
     }
   }
+  if (parsed.fixStaleB && (parsed.epsg || hasFormat)) return std::nullopt;
   return parsed;
+}
+
+int Check(const std::string& database, const TCheckArguments& arguments) {
+  const std::unique_ptr<TEpsgReference> epsg =
+      arguments.epsg ? std::make_unique<TEpsgReference>() : nullptr;
+  if (arguments.csv) PrintCsvHeader(std::cout);
+  const TCheckSummary summary = CheckDatabase(database, epsg.get(), [&](const TFinding& finding) {
+    if (arguments.csv)
+      PrintCsv(std::cout, finding);
+    else
+      PrintText(std::cout, finding);
+  });
+  if (!arguments.csv)
+    std::cout << SummaryLine(summary.rows, summary.findings, epsg ? epsg->Source() : "") << "\n";
+  return summary.findings == 0 ? 0 : 1;
+}
+
+int FixStaleB(const std::string& database) {
+  const std::vector<TStaleBChange> changes = FixStaleSemiMinorAxes(database);
+  for (const TStaleBChange& change : changes)
+    PrintText(std::cout,
+              {change.position, change.code, change.name, "stale-b",
+               "B " + NumberText(change.oldB) + " m -> " + NumberText(change.newB) + " m"});
+  if (changes.empty())
+    std::cout << "No stale B in " << database << "; nothing written\n";
+  else
+    std::cout << changes.size() << (changes.size() == 1 ? " B" : " B values") << " rewritten in "
+              << database << "; the safety copy of the file as it was is in "
+              << SafetyCopyDirectory() << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -55,24 +107,24 @@ int main(int argc, char** argv) {
   if (AnsweredHelpOrVersion(kProgram, arguments)) return 0;
   const std::optional<TCheckArguments> parsed = Parse(arguments);
   if (!parsed) {
-    ComplainOfUsage(kProgram, "expects [--epsg] [--format text|csv]");
+    ComplainOfUsage(kProgram,
+                    "expects [--database FILE] [--epsg] [--format text|csv], or [--database "
+                    "FILE] --fix-stale-b");
     return 2;
   }
+  std::string database;
   try {
-    const std::vector<TEllipsoidRow> rows = ReadEllipsoidRows(DatabaseFilePath());
-    std::vector<TFinding> findings = CheckTable(rows);
-    if (parsed->epsg) {
-      const std::vector<TFinding> epsg = CheckAgainstEpsg(rows);
-      findings.insert(findings.end(), epsg.begin(), epsg.end());
-      std::stable_sort(findings.begin(), findings.end(), [](const TFinding& a, const TFinding& b) {
-        return a.row->position < b.row->position;
-      });
+    database = parsed->database ? *parsed->database : DatabaseFilePath();
+    return parsed->fixStaleB ? FixStaleB(database) : Check(database, *parsed);
+  } catch (const TSqliteError& error) {
+    if (!error.Locked()) {
+      Complain(kProgram, error.what());
+      return 2;
     }
-    if (parsed->csv)
-      PrintCsv(std::cout, findings);
-    else
-      PrintText(std::cout, findings);
-    return findings.empty() ? 0 : 1;
+    Complain(kProgram, database +
+                           " is locked by another program: close the editor window on that file "
+                           "and try again; nothing was written");
+    return 3;
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

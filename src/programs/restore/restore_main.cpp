@@ -1,9 +1,12 @@
 // ellipsoid-editor-restore: lists the safety copies of the configured
-// database and puts the rows of one code back from a copy, in one
-// transaction. Exit codes: 0 done; 1 refused (the code is in the database
-// already, or not in the copy); 2 an error or wrong arguments; 3 the database
-// is locked by another program, such as the editor. Refused, failed or
-// locked, the database is left as it was.
+// database (or the one named by --database) and puts the rows of one code
+// back from a copy, in one transaction, or shows what that would do. Exit
+// codes: 0 done; 1 refused (the code is in the database already, or not in
+// the copy, or the copy's table has other columns); 2 an error or wrong
+// arguments; 3 the database is locked by another program, such as the
+// editor. Refused, failed, locked or previewed, the database is left as it
+// was.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -16,30 +19,41 @@ namespace {
 
 constexpr TProgramText kProgram = {
     "ellipsoid-editor-restore",
-    "Usage: ellipsoid-editor-restore --list\n"
-    "       ellipsoid-editor-restore --from COPY --code CODE [--replace]\n"
-    "--list prints the safety copies of the configured database, oldest first:\n"
-    "the time each was taken, its number of rows and its path.\n"
+    "Usage: ellipsoid-editor-restore [--database FILE] --list\n"
+    "       ellipsoid-editor-restore [--database FILE] --from COPY --code CODE [--replace]\n"
+    "                                [--dry-run]\n"
+    "--list prints the safety copies of the configured database (or of FILE),\n"
+    "oldest first: the time each was taken, its number of rows and its path.\n"
     "--from COPY --code CODE puts the rows with the code CODE from the copy COPY\n"
     "(a path, or a name from the list) back into the database, unchanged, in one\n"
     "transaction. When the database has rows with that code already it refuses,\n"
-    "unless --replace is given: then they are deleted in the same transaction.\n"
+    "unless --replace is given: then they are deleted in the same transaction. A\n"
+    "copy whose table has other columns than the database's is refused.\n"
+    "--dry-run prints what would be put back and what it would replace, the\n"
+    "values side by side, and writes nothing.\n"
     "Exit status: 0 done, 1 refused, 2 an error, 3 the database is locked (the\n"
     "editor holds it open, say); refused, failed or locked, nothing is written.\n"};
 
 struct TRestoreArguments {
+  std::optional<std::string> database;
+  bool list = false;
   std::string copy;
   std::string code;
   bool replace = false;
+  bool dryRun = false;
 };
 
-std::optional<TRestoreArguments> ParseRestore(const std::vector<std::string>& arguments) {
+std::optional<TRestoreArguments> Parse(const std::vector<std::string>& arguments) {
   TRestoreArguments parsed;
   bool hasCopy = false, hasCode = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const bool hasValue = index + 1 < arguments.size();
-    if (argument == "--from" && hasValue && !hasCopy) {
+    if (argument == "--database" && hasValue && !parsed.database && !arguments[index + 1].empty()) {
+      parsed.database = arguments[++index];
+    } else if (argument == "--list" && !parsed.list) {
+      parsed.list = true;
+    } else if (argument == "--from" && hasValue && !hasCopy) {
       parsed.copy = arguments[++index];
       hasCopy = true;
     } else if (argument == "--code" && hasValue && !hasCode) {
@@ -47,11 +61,15 @@ std::optional<TRestoreArguments> ParseRestore(const std::vector<std::string>& ar
       hasCode = true;
     } else if (argument == "--replace" && !parsed.replace) {
       parsed.replace = true;
+    } else if (argument == "--dry-run" && !parsed.dryRun) {
+      parsed.dryRun = true;
     } else {
       return std::nullopt;
     }
   }
-  if (!hasCopy || !hasCode || parsed.copy.empty()) return std::nullopt;
+  const bool restore = hasCopy && hasCode && !parsed.copy.empty();
+  if (parsed.list == restore) return std::nullopt;  // one or the other
+  if (parsed.list && (hasCopy || hasCode || parsed.replace || parsed.dryRun)) return std::nullopt;
   return parsed;
 }
 
@@ -61,11 +79,55 @@ int List(const std::string& database) {
   return 0;
 }
 
+std::string Rows(int count) {
+  return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+// The database's rows and the copy's side by side, column by column; a line
+// whose values differ is marked with '*'.
+void PrintSideBySide(const TRestoreResult& result) {
+  constexpr std::string_view kBefore = "in the database", kAfter = "from the copy", kNone = "-";
+  const std::size_t rows = std::max(result.before.size(), result.after.size());
+  std::size_t nameWidth = 0, beforeWidth = kBefore.size();
+  for (const std::string& column : result.columns) nameWidth = std::max(nameWidth, column.size());
+  for (const auto& row : result.before)
+    for (const std::string& value : row) beforeWidth = std::max(beforeWidth, value.size());
+  const auto line = [&](char mark, std::string_view name, std::string_view before,
+                        std::string_view after) {
+    std::cout << mark << ' ' << name << std::string(nameWidth - name.size() + 2, ' ') << before
+              << std::string(beforeWidth - before.size() + 2, ' ') << after << "\n";
+  };
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (rows > 1) std::cout << "row " << row + 1 << " of " << rows << ":\n";
+    line(' ', "", kBefore, kAfter);
+    for (std::size_t column = 0; column < result.columns.size(); ++column) {
+      const std::string_view before =
+          row < result.before.size() ? std::string_view(result.before[row][column]) : kNone;
+      const std::string_view after =
+          row < result.after.size() ? std::string_view(result.after[row][column]) : kNone;
+      line(before == after ? ' ' : '*', result.columns[column], before, after);
+    }
+  }
+}
+
 int Restore(const std::string& database, const TRestoreArguments& arguments) {
   const std::string copy = FindCopy(arguments.copy, SafetyCopyDirectory());
-  const TRestoreResult result = RestoreRows(copy, database, arguments.code, arguments.replace);
+  const TRestoreResult result =
+      RestoreRows(copy, database, arguments.code, arguments.replace, arguments.dryRun);
   switch (result.outcome) {
     case TRestoreOutcome::Restored:
+      if (arguments.dryRun) {
+        std::cout << "Would restore " << Rows(result.restored) << " with the code "
+                  << arguments.code << " from " << copy << " into " << database;
+        if (result.replaced > 0)
+          std::cout << ", in place of " << Rows(result.replaced);
+        else
+          std::cout << ", which has no row with that code";
+        std::cout << ":\n";
+        PrintSideBySide(result);
+        std::cout << "Nothing was written (--dry-run).\n";
+        return 0;
+      }
       std::cout << "Restored " << result.restored << " row(s) with the code " << arguments.code
                 << " from " << copy;
       if (result.replaced > 0) std::cout << ", in place of " << result.replaced;
@@ -79,6 +141,10 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
                              " row(s) with the code " + arguments.code +
                              " already; --replace puts the copy's rows in their place");
       return 1;
+    case TRestoreOutcome::ColumnsDiffer:
+      Complain(kProgram, "not restored: " + result.difference + ", so its rows cannot be put " +
+                             "back whole (" + copy + ")");
+      return 1;
   }
   return 2;
 }
@@ -88,17 +154,21 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
 int main(int argc, char** argv) {
   const auto arguments = ArgumentsOf(argc, argv);
   if (AnsweredHelpOrVersion(kProgram, arguments)) return 0;
-  const bool list = arguments.size() == 1 && arguments[0] == "--list";
-  const std::optional<TRestoreArguments> restore = ParseRestore(arguments);
-  if (!list && !restore) {
-    ComplainOfUsage(kProgram, "expects --list, or --from COPY --code CODE [--replace]");
+  const std::optional<TRestoreArguments> parsed = Parse(arguments);
+  if (!parsed) {
+    ComplainOfUsage(kProgram,
+                    "expects [--database FILE] --list, or [--database FILE] --from COPY --code "
+                    "CODE [--replace] [--dry-run]");
     return 2;
   }
+  std::string database;
   try {
-    const std::string database = DatabaseFilePath();
-    return list ? List(database) : Restore(database, *restore);
-  } catch (const TDatabaseLocked& error) {
-    Complain(kProgram, error.what());
+    database = parsed->database ? *parsed->database : DatabaseFilePath();
+    return parsed->list ? List(database) : Restore(database, *parsed);
+  } catch (const TDatabaseLocked&) {
+    Complain(kProgram, database +
+                           " is locked by another program: close the editor window on that file "
+                           "and try again; nothing was written");
     return 3;
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());

@@ -1,14 +1,19 @@
-// ellipsoid-editor-check through its command line on the configured
-// database in a temporary home: the sample comes out clean with and without
-// --epsg; crafted tables give each finding; errors end with exit code 2.
+// ellipsoid-editor-check through its command line on real files in a
+// temporary home: the sample with and without --epsg; crafted tables give
+// each finding, with the summary line; a large group prints one short line a
+// row; --database; --fix-stale-b with the file, the safety copy and the
+// lock; errors end with exit code 2.
 #include <gtest/gtest.h>
+#include <proj.h>
 #include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "support/database_file.h"
+#include "support/other_program.h"
 #include "support/program.h"
 #include "support/user_home.h"
 
@@ -28,6 +33,29 @@ CommandResult Check(std::vector<std::string> arguments = {}) {
   return RunCommand(arguments);
 }
 
+// What --epsg compares with, read here from PROJ's database file and PROJ's
+// header, independently of the program: "EPSG v10.076 via PROJ 9.1.1".
+std::string EpsgSource() {
+  const auto version = QueryValue("/usr/share/proj/proj.db",
+                                  "SELECT value FROM metadata WHERE key = 'EPSG.VERSION'");
+  return "EPSG " + version.value_or("?") + " via PROJ " + std::to_string(PROJ_VERSION_MAJOR) + "." +
+         std::to_string(PROJ_VERSION_MINOR) + "." + std::to_string(PROJ_VERSION_PATCH);
+}
+
+std::size_t Lines(const std::string& text) {
+  return std::size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// "N rows, M findings", with the EPSG source for --epsg.
+std::string Summary(int rows, std::size_t findings, bool epsg) {
+  return std::to_string(rows) + (rows == 1 ? " row, " : " rows, ") + std::to_string(findings) +
+         (findings == 1 ? " finding" : " findings") + (epsg ? "; " + EpsgSource() : "") + "\n";
+}
+
+bool Has(const std::vector<std::string>& arguments, const std::string& argument) {
+  return std::find(arguments.begin(), arguments.end(), argument) != arguments.end();
+}
+
 class CheckTest : public ::testing::Test {
  protected:
   void WriteTable(const std::string& rows) {
@@ -40,14 +68,36 @@ class CheckTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CheckTest, TheSampleIsClean) {
+TEST_F(CheckTest, TheSampleIsCleanAgainstEpsgAndShowsTheFiguresEpsgSharesWithoutIt) {
   CreateSampleDatabase(home.Database());
   const std::string before = FileBytes(home.Database());
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {}, {"--epsg"}, {"--format", "text"}, {"--epsg", "--format", "csv"}}) {
-    const CommandResult result = Check(arguments);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_EQ(result.output, arguments.size() == 3 ? "row,code,name,finding,detail\r\n" : "");
+  ASSERT_EQ(EpsgSource().substr(0, 7), "EPSG v1") << "PROJ's database has no EPSG version";
+
+  // EPSG itself gives these codes one figure; without --epsg the checker
+  // cannot know that.
+  const std::string shared =
+      "row 1 (1024, CGCS2000): A and INV_F are the same as those of the code 7019 (row 21)\n"
+      "row 6 (7003, Australian National Spheroid): A and INV_F are the same as those of the "
+      "code 7050 (row 43)\n"
+      "row 21 (7019, GRS 1980): A and INV_F are the same as those of the code 1024 (row 1)\n"
+      "row 30 (7030, WGS 84): A and INV_F are the same as those of the code 7031 (row 31)\n"
+      "row 31 (7031, GEM 10C): A and INV_F are the same as those of the code 7030 (row 30)\n"
+      "row 43 (7050, GRS 1967 Modified): A and INV_F are the same as those of the code 7003 "
+      "(row 6)\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {{"--epsg"}, Summary(49, 0, true)},
+      {{"--epsg", "--format", "text"}, Summary(49, 0, true)},
+      {{"--epsg", "--format", "csv"}, "row,code,name,finding,detail\r\n"},
+      {{}, shared + Summary(49, 6, false)},
+  };
+  for (const Case& c : cases) {
+    const CommandResult result = Check(c.arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exitCode, c.output == shared + Summary(49, 6, false) ? 1 : 0);
     EXPECT_EQ(result.errors, "");
   }
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "the check wrote";
@@ -60,18 +110,42 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
   struct Case {
     std::string name;
     std::string rows;
+    int rowCount;
     std::vector<std::string> arguments;
-    std::string output;
+    std::string output;  // the findings; the text output's summary line follows
   };
+  const std::string bAt = "6378137.0002 - 6378137.0002 / 298.257223563";
   const std::vector<Case> cases = {
       {"duplicate codes",
        kWgs84 + ", ('GEM 10C', '7030', 6378137, 6356752.3142451793, 298.257223563)",
+       2,
        {},
-       "row 1 (7030, WGS 84): the code 7030 is used by 2 rows: 1, 2\n"
-       "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows: 1, 2\n"},
+       "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
+       "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
+      {"duplicate codes under unique indexes that allow them",
+       kWgs84 + ", ('GEM 10C', '7030', 6378137, 6356752.3142451793, 298.257223563);" +
+           "CREATE UNIQUE INDEX pair ON ELLIPSOIDS (CODE, NAME);" +
+           "CREATE UNIQUE INDEX some ON ELLIPSOIDS (CODE) WHERE NAME <> 'GEM 10C'",
+       2,
+       {},
+       "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
+       "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
+      {"two codes, one figure (an integer A is the same as a real one)",
+       kWgs84 + ", ('Mine', 'M1', 6378137.0, 6356752.3142451793, 298.257223563), " +
+           "('Mine too', 'M2', 6378137, 6356752.3142451793, 298.257223563), " +
+           "('Other', 'M3', 6378137, 6356752.314140356, 298.257222101)",
+       4,
+       {},
+       "row 1 (7030, WGS 84): A and INV_F are the same as those of 2 rows with other codes, "
+       "the first the code M1 (row 2)\n"
+       "row 2 (M1, Mine): A and INV_F are the same as those of 2 rows with other codes, the "
+       "first the code 7030 (row 1)\n"
+       "row 3 (M2, Mine too): A and INV_F are the same as those of 2 rows with other codes, the "
+       "first the code 7030 (row 1)\n"},
       {"NULL and empty fields",
        "(NULL, ' ', 6378137, 6356752.3142451793, 298.257223563), ('X', 'X', '', NULL, "
        "298.257223563)",
+       2,
        {},
        "row 1 ( , NULL): NAME is NULL\n"
        "row 1 ( , NULL): CODE is empty\n"
@@ -79,71 +153,204 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        "row 2 (X, X): B is NULL\n"},
       {"a number that is none",
        "('X', 'X', '6378137 m', 6356752.3142451793, 298.257223563)",
+       1,
        {},
        "row 1 (X, X): A is not a number: '6378137 m'\n"},
+      {"blobs in A and INV_F, even blank or empty ones",
+       "('X', 'X', X'20', 6356752.3142451793, X'')",
+       1,
+       {},
+       "row 1 (X, X): A is not a number: a blob of 1 byte\n"
+       "row 1 (X, X): INV_F is not a number: a blob of 0 bytes\n"},
+      {"A infinite, INV_F minus infinite",
+       "('X', 'X', 9e999, 6356752.3142451793, 298.257223563), ('Y', 'Y', 6378137, "
+       "6356752.3142451793, -9e999)",
+       2,
+       {},
+       "row 1 (X, X): A is not a finite number: infinity\n"
+       "row 2 (Y, Y): INV_F is not a finite number: minus infinity\n"},
+      {"blanks around codes",
+       "('X', ' 7030', 6378137, 6356752.3142451793, 298.257223563), ('Y', 'M1 ', 6378137, "
+       "6356752.3142451793, 298.257223563), ('Z', ' M2' || char(9), 6378137, "
+       "6356752.3142451793, 298.257223563)",
+       3,
+       {},
+       "row 1 ( 7030, X): the code ' 7030' has a blank before it, which Delete and Go to take "
+       "as part of the code\n"
+       "row 2 (M1 , Y): the code 'M1 ' has a blank after it, which Delete and Go to take as "
+       "part of the code\n"
+       "row 3 ( M2\\x09, Z): the code ' M2\\x09' has a blank before and after it, which Delete "
+       "and Go to take as part of the code\n"
+       // The three have one figure under three codes.
+       "row 1 ( 7030, X): A and INV_F are the same as those of 2 rows with other codes, the "
+       "first the code M1  (row 2)\n"
+       "row 2 (M1 , Y): A and INV_F are the same as those of 2 rows with other codes, the first "
+       "the code  7030 (row 1)\n"
+       "row 3 ( M2\\x09, Z): A and INV_F are the same as those of 2 rows with other codes, the "
+       "first the code  7030 (row 1)\n"},
+      {"control bytes in a name and a code, text",
+       "('Line' || char(10) || 'feed \\ ' || char(27) || '[31m', char(127) || 'C', 6378137, "
+       "6356752.3142, 298.257223563)",
+       1,
+       {},
+       "row 1 (\\x7fC, Line\\x0afeed \\\\ \\x1b[31m): B is 6356752.3142 m, but A and INV_F "
+       "give 6356752.314245179 m (45.2 \u00b5m apart)\n"},
+      {"control bytes in a name and a code, CSV",
+       "('Line' || char(13) || char(10) || 'feed, \"q\"', 'C' || char(0) || 'D', 6378137, "
+       "6356752.3142, 298.257223563)",
+       1,
+       {"--format", "csv"},
+       "row,code,name,finding,detail\r\n"
+       "1,C\\x00D,\"Line\\x0d\\x0afeed, \"\"q\"\"\",stale-b,\"B is 6356752.3142 m, but A and "
+       "INV_F give 6356752.314245179 m (45.2 \u00b5m apart)\"\r\n"},
       {"B rounded to 0.1 mm",
        "('X', 'X', 6378137, 6356752.3142, 298.257223563)",
+       1,
        {},
        "row 1 (X, X): B is 6356752.3142 m, but A and INV_F give 6356752.314245179 m "
        "(45.2 \u00b5m apart)\n"},
-      {"B within 1 \u00b5m", "('X', 'X', 6378137, 6356752.3142459, 298.257223563)", {}, ""},
+      {"B within 1 \u00b5m", "('X', 'X', 6378137, 6356752.3142459, 298.257223563)", 1, {}, ""},
       {"B just over 1 \u00b5m",
        "('X', 'X', 6378137, 6356752.3142462, 298.257223563)",
+       1,
        {},
        "row 1 (X, X): B is 6356752.3142462 m, but A and INV_F give 6356752.314245179 m "
        "(1.02 \u00b5m apart)\n"},
       {"INV_F zero",
        "('X', 'X', 6378137, 6378137, 0)",
+       1,
        {},
        "row 1 (X, X): B cannot be derived from A and INV_F: Division by zero\n"
        "row 1 (X, X): INV_F is 0, outside 250 to 350 (a plausibility range, not a rule: a "
        "slipped digit?)\n"},
       {"a slipped digit in A",
        "('X', 'X', 63781370, 63567523.142451793, 298.257223563)",
+       1,
        {},
        "row 1 (X, X): A is 63781370 m, outside 6,300,000 to 6,400,000 m (a plausibility range, "
        "not a rule: a slipped digit?)\n"},
       {"a slipped digit in INV_F",
        "('X', 'X', 6378137, 6375998.531424518, 2982.57223563)",
+       1,
        {},
        "row 1 (X, X): INV_F is 2982.57223563, outside 250 to 350 (a plausibility range, not a "
        "rule: a slipped digit?)\n"},
-      {"EPSG: all agree", kWgs84, {"--epsg"}, ""},
+      {"EPSG: all agree", kWgs84, 1, {"--epsg"}, ""},
       {"EPSG: name, a and 1/f differ",
        "('WGS-84', '7030', 6378173, 6356788.193546648, 298.2572236)",
+       1,
        {"--epsg"},
        "row 1 (7030, WGS-84): NAME is 'WGS-84'; EPSG 7030 is 'WGS 84'\n"
-       "row 1 (7030, WGS-84): A is 6378173 m; EPSG 7030 gives 6378137 m\n"
-       "row 1 (7030, WGS-84): INV_F is 298.2572236; EPSG 7030 gives 298.257223563\n"},
-      {"EPSG: 1/f derived from a and b",
-       "('Clarke 1866', '7008', 6378206.4, 6356583.799998981, 294.9786982)",
+       "row 1 (7030, WGS-84): A is 6378173 m; EPSG 7030 gives 6378137 m (\u0394a +36000.000 "
+       "mm)\n"
+       "row 1 (7030, WGS-84): INV_F is 298.2572236; EPSG 7030 gives 298.257223563 "
+       "(\u0394(1/f) +3.7e-08)\n"},
+      {"EPSG: a 0.2 mm off is a finding",
+       "('WGS 84', '7030', 6378137.0002, " + bAt + ", 298.257223563)",
+       1,
        {"--epsg"},
-       "row 1 (7008, Clarke 1866): INV_F is 294.9786982; EPSG 7008 gives 294.9786982138982 "
-       "(derived from its a and b)\n"},
-      {"EPSG: a in feet, metric a to 0.1 mm",
-       "('Clarke 1858', '7007', 6378293.6452, 6356617.9876711117, 294.2606763693)",
+       "row 1 (7030, WGS 84): A is 6378137.0002 m; EPSG 7030 gives 6378137 m (\u0394a +0.200 "
+       "mm)\n"},
+      {"EPSG: a 0.05 mm off is within the tolerance",
+       "('WGS 84', '7030', 6378136.99995, 6378136.99995 - 6378136.99995 / 298.257223563, "
+       "298.257223563)",
+       1,
        {"--epsg"},
        ""},
+      {"EPSG: 1/f 5e-9 off is within the tolerance",
+       "('WGS 84', '7030', 6378137, 6378137 - 6378137 / 298.257223568, 298.257223568)",
+       1,
+       {"--epsg"},
+       ""},
+      {"EPSG: 1/f 2e-8 off is a finding",
+       "('WGS 84', '7030', 6378137, 6378137 - 6378137 / 298.257223543, 298.257223543)",
+       1,
+       {"--epsg"},
+       "row 1 (7030, WGS 84): INV_F is 298.257223543; EPSG 7030 gives 298.257223563 "
+       "(\u0394(1/f) -2e-08)\n"},
+      {"EPSG: 1/f derived from a and b",
+       "('Clarke 1866', '7008', 6378206.4, 6356583.799998981, 294.9786982)",
+       1,
+       {"--epsg"},
+       "row 1 (7008, Clarke 1866): INV_F is 294.9786982; EPSG 7008 gives 294.9786982138982 "
+       "(derived from its a and b) (\u0394(1/f) -1.39e-08)\n"},
+      {"EPSG: a in feet, metric a to 0.1 mm",
+       "('Clarke 1858', '7007', 6378293.6452, 6356617.9876711117, 294.2606763693)",
+       1,
+       {"--epsg"},
+       ""},
+      {"EPSG: a figure EPSG gives two codes, and a third code with it",
+       "('GRS 1980', '7019', 6378137, 6356752.314140356, 298.257222101), ('CGCS2000', '1024', "
+       "6378137, 6356752.314140356, 298.257222101), ('Mine', 'M1', 6378137, "
+       "6356752.314140356, 298.257222101)",
+       3,
+       {"--epsg"},
+       "row 3 (M1, Mine): A and INV_F are the same as those of 2 rows with other codes, the "
+       "first the code 7019 (row 1)\n"},
       {"EPSG: unknown and non-numeric codes",
        "('Mine', '9999', 6378137, 6356752.3142451793, 298.257223563), "
-       "('Mine too', 'M1', 6378137, 6356752.3142451793, 298.257223563)",
+       "('Mine too', 'M1', 6378137, 6356752.3142451793, 298.25722356)",
+       2,
        {"--epsg"},
        "row 1 (9999, Mine): PROJ's database has no EPSG ellipsoid 9999\n"},
-      {"CSV",
-       "('Com,ma \"q\"', 'X', 6378137, 6356752.3142, 298.257223563)",
-       {"--format", "csv"},
-       "row,code,name,finding,detail\r\n"
-       "1,X,\"Com,ma \"\"q\"\"\",stale-b,\"B is 6356752.3142 m, but A and INV_F give "
-       "6356752.314245179 m (45.2 \u00b5m apart)\"\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteTable(c.rows);
+    const bool csv = Has(c.arguments, "csv");
+    const std::size_t findings = Lines(c.output) - (csv ? 1 : 0);
     const CommandResult result = Check(c.arguments);
-    EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.exitCode, c.output.empty() ? 0 : 1);
+    EXPECT_EQ(result.output,
+              c.output + (csv ? "" : Summary(c.rowCount, findings, Has(c.arguments, "--epsg"))));
+    EXPECT_EQ(result.exitCode, findings == 0 ? 0 : 1);
     EXPECT_EQ(result.errors, "");
   }
+}
+
+// Rows that share a code each get one line naming the group's size and its
+// first row, so the output grows with the rows, not with their square.
+TEST_F(CheckTest, AGroupOfTwentyThousandRowsPrintsOneShortLineARow) {
+  constexpr int kRows = 20000;
+  ExecSql(home.Database(),
+          kTable + "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+              std::to_string(kRows) +
+              ") INSERT INTO ELLIPSOIDS SELECT 'E' || i, 'X', 6378137, 6356752.3142451793, "
+              "298.257223563 FROM n;");
+  const CommandResult result = Check();
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string line = " (X, E1): the code X is used by 20000 rows, the first of them row 1\n";
+  ASSERT_TRUE(result.output.starts_with("row 1" + line)) << result.output.substr(0, 300);
+  EXPECT_NE(
+      result.output.find(
+          "row 20000 (X, E20000): the code X is used by 20000 rows, the first of them row 1\n" +
+          Summary(kRows, kRows, false)),
+      std::string::npos);
+  EXPECT_EQ(Lines(result.output), std::size_t(kRows + 1));
+  EXPECT_LT(result.output.size(), std::size_t(kRows) * 100);
+}
+
+TEST_F(CheckTest, DatabaseNamesTheFileChecked) {
+  CreateSampleDatabase(home.Database());
+  const std::string other = home.File("elsewhere/other name.s3db");
+  std::filesystem::create_directories(home.File("elsewhere"));
+  ExecSql(other, kTable +
+                     "INSERT INTO ELLIPSOIDS VALUES ('X', 'X', 6378137, 6356752.3142, "
+                     "298.257223563)");
+  const CommandResult result = Check({"--database", other, "--epsg"});
+  EXPECT_EQ(result.output,
+            "row 1 (X, X): B is 6356752.3142 m, but A and INV_F give 6356752.314245179 m (45.2 "
+            "\u00b5m apart)\n" +
+                Summary(1, 1, true));
+  EXPECT_EQ(result.exitCode, 1);
+  // The configured database is still the default one.
+  EXPECT_EQ(Check({"--epsg"}).output, Summary(49, 0, true));
+
+  const std::string missing = home.File("elsewhere/missing.s3db");
+  const CommandResult refused = Check({"--database", missing});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.errors,
+            "ellipsoid-editor-check: " + missing + ": unable to open database file\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 TEST_F(CheckTest, ReadsWhileTheEditorHoldsTheFile) {
@@ -153,7 +360,122 @@ TEST_F(CheckTest, ReadsWhileTheEditorHoldsTheFile) {
   ASSERT_TRUE(WaitUntilAnotherConnectionReads(home.Database(), 20));
   const CommandResult result = Check({"--epsg"});
   EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output, Summary(49, 0, true));
+}
+
+namespace {
+
+// The B of each row, in the table's order, as SQLite quotes it.
+std::vector<SqlRow> AllRows(const std::string& path) {
+  return QuerySql(path, "SELECT NAME, CODE, quote(A), quote(B), quote(INV_F) FROM ELLIPSOIDS");
+}
+
+}  // namespace
+
+TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
+  CreateSampleDatabase(home.Database());
+  const auto sample = AllRows(home.Database());
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET B = 6356752.3141 WHERE CODE = '7019';"
+          "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE = '7030';"
+          "INSERT INTO ELLIPSOIDS VALUES ('Zero', 'Z', 6378137, 6378137, 0);");
+  const auto stale = AllRows(home.Database());
+  const std::string database = home.Database();
+
+  // Held by another program: exit 3, nothing written, no copy taken.
+  {
+    RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
+    ASSERT_TRUE(editor.WaitUntilOpen(database, 20));
+    ASSERT_TRUE(WaitUntilAnotherConnectionReads(database, 20));
+    const std::string before = FileBytes(database);
+    const CommandResult locked = Check({"--fix-stale-b"});
+    EXPECT_EQ(locked.exitCode, 3);
+    EXPECT_EQ(locked.output, "");
+    EXPECT_EQ(locked.errors, "ellipsoid-editor-check: " + database +
+                                 " is locked by another program: close the editor window on "
+                                 "that file and try again; nothing was written\n");
+    EXPECT_TRUE(FileBytes(database) == before) << "written under the editor's read";
+    EXPECT_FALSE(std::filesystem::exists(database + "-journal"));
+    EXPECT_TRUE(home.CopyNames().empty()) << "a copy taken for a fix that was not made";
+  }
+  {
+    OtherProgramLock writer(database, OtherProgramLock::kExclusive);
+    const CommandResult locked = Check({"--database", database, "--fix-stale-b"});
+    EXPECT_EQ(locked.exitCode, 3) << locked.errors;
+    EXPECT_FALSE(writer.Releasing()) << "the write lock was not held throughout";
+  }
+  EXPECT_EQ(AllRows(database), stale);
+  EXPECT_TRUE(home.CopyNames().empty());
+
+  // Free: each stale B is set as the editor derives it, nothing else moves.
+  const CommandResult fixed = Check({"--fix-stale-b"});
+  EXPECT_EQ(fixed.exitCode, 0) << fixed.errors;
+  EXPECT_EQ(fixed.errors, "");
+  EXPECT_EQ(fixed.output,
+            "row 21 (7019, GRS 1980): B 6356752.3141 m -> 6356752.314140356 m\n"
+            "row 30 (7030, WGS 84): B 6356753.314245179 m -> 6356752.314245179 m\n"
+            "2 B values rewritten in " +
+                database + "; the safety copy of the file as it was is in " + home.CopyDirectory() +
+                "\n");
+  auto expected = sample;
+  expected.push_back(stale.back());  // the row whose B cannot be derived stays
+  EXPECT_EQ(AllRows(database), expected);
+  EXPECT_EQ(IntegrityCheck(database), "ok");
+
+  // The copy holds the file as it was before the fix.
+  const auto copies = home.CopyNames();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(AllRows(home.CopyDirectory() + "/" + copies[0]), stale);
+
+  // The next commands: nothing left to fix, and no new copy for it.
+  const CommandResult again = Check({"--fix-stale-b"});
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_EQ(again.output, "No stale B in " + database + "; nothing written\n");
+  EXPECT_EQ(home.CopyNames(), copies);
+  const CommandResult check = Check({"--epsg"});
+  EXPECT_EQ(check.output,
+            "row 50 (Z, Zero): B cannot be derived from A and INV_F: Division by zero\n"
+            "row 50 (Z, Zero): INV_F is 0, outside 250 to 350 (a plausibility range, not a rule: "
+            "a slipped digit?)\n" +
+                Summary(50, 2, true));
+}
+
+// The stale B values are rewritten in one transaction: a trigger refusing the
+// second change leaves the first undone too.
+TEST_F(CheckTest, FixStaleBIsAllOrNothing) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE IN ('7019', '7030');"
+          "CREATE TRIGGER refuse BEFORE UPDATE ON ELLIPSOIDS WHEN OLD.CODE = '7030'"
+          " BEGIN SELECT RAISE(ABORT, 'not 7030'); END;");
+  const auto before = AllRows(home.Database());
+  const CommandResult refused = Check({"--fix-stale-b"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "ellipsoid-editor-check: " + home.Database() + ": not 7030\n");
+  EXPECT_EQ(AllRows(home.Database()), before);
+  EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal"));
+}
+
+// No fix without a copy of the file as it was: a file where the copy
+// directory belongs stops it.
+TEST_F(CheckTest, FixStaleBWritesNothingWithoutASafetyCopy) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE = '7030'");
+  const auto before = AllRows(home.Database());
+  std::ofstream(home.File("state")) << "not a directory";
+  const CommandResult refused = Check({"--fix-stale-b"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_TRUE(
+      refused.errors.starts_with("ellipsoid-editor-check: no safety copy taken, nothing changed: "))
+      << refused.errors;
+  EXPECT_EQ(AllRows(home.Database()), before);
+
+  // With the directory free, the same command goes through.
+  std::filesystem::remove(home.File("state"));
+  EXPECT_EQ(Check({"--fix-stale-b"}).exitCode, 0);
+  EXPECT_EQ(home.CopyNames().size(), 1u);
 }
 
 TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
@@ -164,10 +486,18 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
     std::string errors;
   };
   const std::string database = home.Database();
+  const std::string usage =
+      "ellipsoid-editor-check: expects [--database FILE] [--epsg] [--format text|csv], or "
+      "[--database FILE] --fix-stale-b\n"
+      "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n";
   const std::vector<Case> cases = {
       {"no database",
        [] {},
        {},
+       "ellipsoid-editor-check: " + database + ": unable to open database file\n"},
+      {"no database to fix",
+       [] {},
+       {"--fix-stale-b"},
        "ellipsoid-editor-check: " + database + ": unable to open database file\n"},
       {"an empty file",
        [&] { std::ofstream{database}; },
@@ -185,11 +515,9 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
        },
        {"--epsg"},
        "ellipsoid-editor-check: PROJ's database (proj.db) cannot be found or read\n"},
-      {"an unknown format",
-       [] {},
-       {"--format", "json"},
-       "ellipsoid-editor-check: expects [--epsg] [--format text|csv]\n"
-       "Usage: ellipsoid-editor-check [--epsg] [--format text|csv]\n"},
+      {"an unknown format", [] {}, {"--format", "json"}, usage},
+      {"a fix with a format", [] {}, {"--fix-stale-b", "--epsg"}, usage},
+      {"--database without a file", [] {}, {"--database"}, usage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,8 +537,8 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
 TEST(CheckProgram, AnswersHelpAndVersion) {
   const CommandResult help = RunCommand({kCheck, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(
-      help.output.starts_with("Usage: ellipsoid-editor-check [--epsg] [--format text|csv]\n"));
+  EXPECT_TRUE(help.output.starts_with(
+      "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n"));
   const CommandResult version = RunCommand({kCheck, "--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output, "ellipsoid-editor-check " ELLIPSOID_VERSION "\n");

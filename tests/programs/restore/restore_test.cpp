@@ -1,7 +1,9 @@
 // ellipsoid-editor-restore through its command line on real files in a
-// temporary home: the list of copies, a deleted code put back byte for byte,
-// a code that exists with and without --replace, and the editor holding the
-// file. After each, the file and what the user was told.
+// temporary home: the list of copies and their times, a deleted code put back
+// byte for byte, a code that exists with and without --replace, a trigger
+// refusing the insert, a copy with other columns, --dry-run, --database, a
+// brief lock waited for, the editor holding the file, and a WAL file written
+// while the editor is open. After each, the file and what the user was told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <regex>
 
 #include "support/database_file.h"
+#include "support/other_program.h"
 #include "support/program.h"
 #include "support/user_home.h"
 
@@ -24,6 +27,10 @@ std::vector<SqlRow> StoredRows(const std::string& path, const std::string& code)
                   "SELECT typeof(NAME), hex(NAME), typeof(CODE), hex(CODE), quote(A), quote(B),"
                   " quote(INV_F) FROM ELLIPSOIDS WHERE CODE = '" +
                       code + "' ORDER BY rowid");
+}
+
+std::size_t Lines(const std::string& text) {
+  return std::size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
 class Restore : public ::testing::Test {
@@ -58,10 +65,20 @@ TEST_F(Restore, ListsTheCopiesOldestFirstWithTheirTimeAndRows) {
   const CommandResult list = RunCommand({kRestore, "--list"});
   EXPECT_EQ(list.exitCode, 0);
   EXPECT_EQ(list.errors, "");
-  const std::string time = R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC)";
-  const std::regex expected(time + "  49 rows  " + home.CopyDirectory() + "/" + names[0] + "\n" +
-                            time + "  47 rows  " + home.CopyDirectory() + "/" + names[1] + "\n");
-  EXPECT_TRUE(std::regex_match(list.output, expected)) << list.output;
+  // Each line's time is the one in the copy's name:
+  // datums-2026-12-15T140541.123Z-1a2b3c4d.s3db -> 2026-12-15 14:05:41.123 UTC.
+  const auto time = [](const std::string& name) {
+    const std::string t = name.substr(std::string("datums-").size(), 22);
+    return t.substr(0, 10) + " " + t.substr(11, 2) + ":" + t.substr(13, 2) + ":" + t.substr(15, 6) +
+           " UTC";
+  };
+  EXPECT_EQ(list.output, time(names[0]) + "  49 rows  " + home.CopyDirectory() + "/" + names[0] +
+                             "\n" + time(names[1]) + "  47 rows  " + home.CopyDirectory() + "/" +
+                             names[1] + "\n");
+  EXPECT_TRUE(
+      std::regex_match(time(names[0]), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} UTC)")))
+      << names[0];
+  EXPECT_LT(time(names[0]), time(names[1]));
 
   // Without copies the list is empty.
   std::filesystem::remove_all(home.CopyDirectory());
@@ -86,7 +103,7 @@ TEST_F(Restore, PutsADeletedCodeBackByteForByte) {
     EXPECT_EQ(QueryValue(home.Database(), "SELECT COUNT(*) FROM ELLIPSOIDS"), "49");
   }
   // The next command a maintainer runs finds nothing wrong.
-  const CommandResult check = RunCommand({kCheck});
+  const CommandResult check = RunCommand({kCheck, "--epsg"});
   EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
 }
 
@@ -121,6 +138,10 @@ TEST_F(Restore, RefusesOrFailsWithoutWriting) {
     int exitCode;
     std::string errors;
   };
+  const std::string kUsage =
+      "ellipsoid-editor-restore: expects [--database FILE] --list, or [--database FILE] --from "
+      "COPY --code CODE [--replace] [--dry-run]\n"
+      "Usage: ellipsoid-editor-restore [--database FILE] --list\n";
   const std::vector<Case> cases = {
       {"a code the copy lacks",
        {"--from", copy, "--code", "9999"},
@@ -130,6 +151,24 @@ TEST_F(Restore, RefusesOrFailsWithoutWriting) {
        {"--from", copy, "--code", " 7030"},
        1,
        "ellipsoid-editor-restore: " + copy + " has no row with the code  7030\n"},
+      {"a copy whose table lacks a column",
+       {"--from", home.File("no-inv-f.s3db"), "--code", "7030"},
+       1,
+       "ellipsoid-editor-restore: not restored: the copy's table lacks the column INV_F that "
+       "the database has, so its rows cannot be put back whole (" +
+           home.File("no-inv-f.s3db") + ")\n"},
+      {"a copy whose table lacks a column, previewed",
+       {"--from", home.File("no-inv-f.s3db"), "--code", "7030", "--dry-run"},
+       1,
+       "ellipsoid-editor-restore: not restored: the copy's table lacks the column INV_F that "
+       "the database has, so its rows cannot be put back whole (" +
+           home.File("no-inv-f.s3db") + ")\n"},
+      {"a copy whose table has one column more",
+       {"--from", home.File("one-more.s3db"), "--code", "7030"},
+       1,
+       "ellipsoid-editor-restore: not restored: the copy's table has the column NOTE that the "
+       "database lacks, so its rows cannot be put back whole (" +
+           home.File("one-more.s3db") + ")\n"},
       {"no such copy",
        {"--from", home.File("nothing.s3db"), "--code", "7030"},
        2,
@@ -138,18 +177,19 @@ TEST_F(Restore, RefusesOrFailsWithoutWriting) {
        {"--from", home.Database() + "-not", "--code", "7030"},
        2,
        "ellipsoid-editor-restore: " + home.Database() + "-not: file is not a database\n"},
-      {"no code",
-       {"--from", copy},
-       2,
-       "ellipsoid-editor-restore: expects --list, or --from COPY --code CODE [--replace]\n"
-       "Usage: ellipsoid-editor-restore --list\n"},
-      {"an unknown option",
-       {"--from", copy, "--code", "7030", "--force"},
-       2,
-       "ellipsoid-editor-restore: expects --list, or --from COPY --code CODE [--replace]\n"
-       "Usage: ellipsoid-editor-restore --list\n"},
+      {"no code", {"--from", copy}, 2, kUsage},
+      {"a list and a restore at once", {"--list", "--from", copy, "--code", "7030"}, 2, kUsage},
+      {"an unknown option", {"--from", copy, "--code", "7030", "--force"}, 2, kUsage},
   };
   std::ofstream(home.Database() + "-not") << std::string(1000, 'x');
+  ExecSql(home.File("no-inv-f.s3db"),
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE);"
+          "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793)");
+  ExecSql(home.File("one-more.s3db"),
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, "
+          "INV_F DOUBLE, NOTE TEXT);"
+          "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793, "
+          "298.257223563, 'mine')");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> argv = {kRestore};
@@ -181,8 +221,9 @@ TEST_F(Restore, WhileTheEditorHoldsTheFileItReportsTheLockAndWritesNothing) {
     const CommandResult locked = RestoreCode(copy, "7030");
     EXPECT_EQ(locked.exitCode, 3);
     EXPECT_EQ(locked.output, "");
-    EXPECT_EQ(locked.errors,
-              "ellipsoid-editor-restore: " + home.Database() + ": database is locked\n");
+    EXPECT_EQ(locked.errors, "ellipsoid-editor-restore: " + home.Database() +
+                                 " is locked by another program: close the editor window on "
+                                 "that file and try again; nothing was written\n");
     EXPECT_TRUE(FileBytes(home.Database()) == before) << "written under the editor's read";
     EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal")) << "a journal left behind";
   }
@@ -193,10 +234,152 @@ TEST_F(Restore, WhileTheEditorHoldsTheFileItReportsTheLockAndWritesNothing) {
             "WGS 84");
 }
 
+// The delete that --replace makes and the insert are one transaction: a
+// trigger that refuses the insert leaves the file as it was.
+TEST_F(Restore, ATriggerRefusingTheInsertAfterTheDeleteLeavesTheFileUnchanged) {
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET NAME = 'WGS 1984' WHERE CODE = '7030';"
+          "CREATE TRIGGER refuse BEFORE INSERT ON ELLIPSOIDS WHEN NEW.CODE = '7030'"
+          " BEGIN SELECT RAISE(ABORT, 'no new 7030'); END;");
+  const std::string before = FileBytes(home.Database());
+
+  const CommandResult refused = RestoreCode(copy, "7030", true);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_EQ(refused.errors, "ellipsoid-editor-restore: " + home.Database() + ": no new 7030\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "the delete was kept";
+  EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+            "WGS 1984");
+  EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal"));
+
+  // The trigger gone, the same command goes through.
+  ExecSql(home.Database(), "DROP TRIGGER refuse");
+  const CommandResult restored = RestoreCode(copy, "7030", true);
+  EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+  EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+            "WGS 84");
+}
+
+TEST_F(Restore, DryRunShowsBothSidesAndWritesNothing) {
+  ExecSql(home.Database(),
+          "UPDATE ELLIPSOIDS SET NAME = 'WGS 1984', A = 6378138 WHERE CODE = '7030';"
+          "DELETE FROM ELLIPSOIDS WHERE CODE = '7019'");
+  const std::string before = FileBytes(home.Database());
+  const auto run = [&](const std::string& code, bool replace) {
+    std::vector<std::string> argv = {kRestore, "--from", copy, "--code", code, "--dry-run"};
+    if (replace) argv.push_back("--replace");
+    return RunCommand(argv);
+  };
+  struct Case {
+    std::string name;
+    std::string code;
+    bool replace;
+    int exitCode;
+    std::string output, errors;
+  };
+  const std::vector<Case> cases = {
+      {"in place of a row", "7030", true, 0,
+       "Would restore 1 row with the code 7030 from " + copy + " into " + home.Database() +
+           ", in place of 1 row:\n"
+           "         in the database    from the copy\n"
+           "* NAME   'WGS 1984'         'WGS 84'\n"
+           "  CODE   '7030'             '7030'\n"
+           "* A      6378138.0          6378137.0\n"
+           "  B      6356752.314245179  6356752.314245179\n"
+           "  INV_F  298.257223563      298.257223563\n"
+           "Nothing was written (--dry-run).\n",
+       ""},
+      {"a deleted code", "7019", false, 0,
+       "Would restore 1 row with the code 7019 from " + copy + " into " + home.Database() +
+           ", which has no row with that code:\n"
+           "         in the database  from the copy\n"
+           "* NAME   -                'GRS 1980'\n"
+           "* CODE   -                '7019'\n"
+           "* A      -                6378137.0\n"
+           "* B      -                6356752.314140356\n"
+           "* INV_F  -                298.257222101\n"
+           "Nothing was written (--dry-run).\n",
+       ""},
+      {"refused as the restore would be", "7030", false, 1, "",
+       "ellipsoid-editor-restore: " + home.Database() +
+           " has 1 row(s) with the code 7030 already; --replace puts the copy's rows in their "
+           "place\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult result = run(c.code, c.replace);
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_TRUE(FileBytes(home.Database()) == before) << "a dry run wrote";
+  }
+  // Under the open editor a preview still reads the file.
+  RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
+  ASSERT_TRUE(editor.WaitUntilOpen(home.Database(), 20));
+  ASSERT_TRUE(WaitUntilAnotherConnectionReads(home.Database(), 20));
+  EXPECT_EQ(run("7030", true).output, cases[0].output);
+}
+
+TEST_F(Restore, DatabaseNamesAnotherFileAndItsCopies) {
+  const std::string other = home.File("projects/north/datums.s3db");
+  std::filesystem::create_directories(home.File("projects/north"));
+  CreateSampleDatabase(other);
+  ExecSql(other, "UPDATE ELLIPSOIDS SET NAME = 'North' WHERE CODE = '7030'");
+  ASSERT_EQ(RunCommand({kBackup, other}).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 2u);
+  const std::string otherCopy =
+      home.CopyDirectory() + "/" +
+      (home.CopyDirectory() + "/" + names[0] == copy ? names[1] : names[0]);
+
+  const CommandResult list = RunCommand({kRestore, "--database", other, "--list"});
+  EXPECT_EQ(list.exitCode, 0);
+  EXPECT_TRUE(list.output.ends_with("  49 rows  " + otherCopy + "\n")) << list.output;
+  EXPECT_EQ(Lines(list.output), 1u);
+
+  ExecSql(other, "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  const std::string configured = FileBytes(home.Database());
+  const CommandResult restored =
+      RunCommand({kRestore, "--database", other, "--from", otherCopy, "--code", "7030"});
+  EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+  EXPECT_EQ(QueryValue(other, "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "North");
+  EXPECT_TRUE(FileBytes(home.Database()) == configured) << "the configured database was written";
+}
+
+// Another program's write that ends within two seconds is waited for.
+TEST_F(Restore, WaitsForABriefLock) {
+  for (const auto kind : {OtherProgramLock::kRead, OtherProgramLock::kExclusive}) {
+    SCOPED_TRACE(kind == OtherProgramLock::kRead ? "a read" : "a write");
+    ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+    OtherProgramLock lock(home.Database(), kind);
+    lock.ReleaseAfter(std::chrono::milliseconds(600));
+    const CommandResult restored = RestoreCode(copy, "7030");
+    EXPECT_TRUE(lock.Releasing());
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+    EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+              "WGS 84");
+  }
+}
+
+// In WAL mode the editor's open window does not keep other programs from
+// writing: a restore goes in while it is open.
+TEST_F(Restore, InWalModeARestoreGoesInWhileTheEditorIsOpen) {
+  ExecSql(home.Database(), "PRAGMA journal_mode=WAL; DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  ASSERT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), "wal");
+  RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
+  ASSERT_TRUE(editor.WaitUntilOpen(home.Database() + "-wal", 20));
+  const CommandResult restored = RestoreCode(copy, "7030");
+  EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+  EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+            "WGS 84");
+  EXPECT_TRUE(editor.WaitUntilOpen(home.Database(), 1)) << "the editor was not open throughout";
+}
+
 TEST(RestoreProgram, AnswersHelpAndVersion) {
   const CommandResult help = RunCommand({kRestore, "--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_TRUE(help.output.starts_with("Usage: ellipsoid-editor-restore --list\n"));
+  EXPECT_TRUE(
+      help.output.starts_with("Usage: ellipsoid-editor-restore [--database FILE] --list\n"));
   EXPECT_EQ(help.errors, "");
   const CommandResult version = RunCommand({kRestore, "--version"});
   EXPECT_EQ(version.exitCode, 0);
