@@ -87,7 +87,7 @@ TEST(EllipsoidFigures, InverseFlatteningFromTwoAxes) {
   EXPECT_FALSE(InverseFlatteningFromAxes(6371000, 6371000));  // a sphere
 }
 
-// R2, R3, c and the meridian quadrant of six EPSG ellipsoids.
+// R2, R3, c and the meridian quadrant of eight EPSG ellipsoids.
 //
 // `geographicLib`: GeographicLib 2.1.2 (Debian 12's libgeographiclib-dev),
 // computed once with its Ellipsoid class in doubles: R2 = sqrt(Area() /
@@ -139,6 +139,17 @@ TEST(EllipsoidFigures, RadiiAndMeridianQuadrantAgainstGeographicLib) {
        "299.3249646",
        {6370459.6547080847, 6370453.309945723, 6398941.3031575559, 10001126.080716504},
        {6370459.654708085, 6370453.309945723, 6398941.303157556, 10001126.080716504}},
+      // Two whose R2 evaluated in doubles lands on a neighbouring double.
+      {"GSK-2011",
+       "6378136.5",
+       "298.2564151",
+       {6371006.6621467927, 6371000.2712032832, 6399593.182433092, 10001964.899742531},
+       {6371006.662146792, 6371000.271203283, 6399593.182433092, 10001964.899742534}},
+      {"Bessel Modified",
+       "6377492.018",
+       "299.1528128",
+       {6370384.267401306, 6370377.9153954629, 6398882.029243255, 10001004.525934633},
+       {6370384.267401307, 6370377.915395463, 6398882.029243255, 10001004.525934635}},
   };
   for (const auto& c : cases) {
     const TEllipsoidFigures figures = FiguresOf(Number(c.a), Number(c.invF));

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "lib/figures/ellipsoid_figures.h"
 #include "lib/proj/proj_library.h"
 
 namespace {
@@ -91,6 +92,14 @@ TEST(EpsgEllipsoids, ListsEveryEllipsoidOfTheDatabaseExactly) {
     }
   }
   EXPECT_EQ(listed.size(), expected.size());
+  // Given a and b, PROJ's own 1/f is the one the editor derives (a / (a - b)
+  // rounded once): the entry takes PROJ's double either way.
+  for (const TEpsgEllipsoid& ellipsoid : list.ellipsoids) {
+    if (!ellipsoid.semiMinorAxisGiven) continue;
+    EXPECT_EQ(InverseFlatteningFromAxes(ellipsoid.semiMajorAxis, ellipsoid.semiMinorAxis),
+              ellipsoid.inverseFlattening)
+        << ellipsoid.name;
+  }
   EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](const auto& l, const auto& r) {
     return std::stoi(l) < std::stoi(r);
   }));
