@@ -169,6 +169,27 @@ TEST_F(EpsgAndHelpKeysTest, TheListNarrowsByCodeNameOrAlias) {
   EXPECT_FALSE(form->NewRecordState());
 }
 
+// Names and other names in other scripts match in any letter case: a list
+// of the dialog's own, since EPSG's names are all in Latin letters.
+TEST_F(EpsgAndHelpKeysTest, NamesMatchInAnyScriptAndCase) {
+  TEpsgList list{TEpsgListStatus::Listed, {}, "v0"};
+  list.ellipsoids.push_back({"9001", "Ελλειψοειδές Αθηνών", {}, 6378000, 0, false, 300});
+  list.ellipsoids.push_back({"9002", "Local", {"Красовского_1940"}, 6378245, 0, false, 298.3});
+  list.ellipsoids.push_back({"9003", "เอเวอเรสต์ 1830", {}, 6377276.345, 0, false, 300.8017});
+  TEpsgDialog dialog(nullptr, list, {});
+  const struct {
+    const char* typed;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"ΕΛΛΕΙΨΟΕΙΔΈΣ", {"9001"}}, {"αθηνών", {"9001"}}, {"КРАСОВСКОГО 1940", {"9002"}},
+      {"เอเวอเรสต์", {"9003"}},    {"9003", {"9003"}},
+  };
+  for (const auto& c : cases) {
+    dialog.FilterBox()->setText(QString::fromUtf8(c.typed));
+    EXPECT_EQ(ShownCodes(&dialog), c.codes) << c.typed;
+  }
+}
+
 // A code in the table shows the name it has there, a code with blanks
 // around too; the others show none. Every row is read for it.
 TEST_F(EpsgAndHelpKeysTest, CodesInTheTableAreMarkedWithTheirNames) {
