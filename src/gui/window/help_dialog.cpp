@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -68,11 +69,15 @@ THelpDialog::THelpDialog(QWidget* parent, const QString& databaseFile,
   form->addRow("Database file:", ReadOnlyBox(this, "helpDatabaseFile", databaseFile));
   form->addRow("Safety copies (taken by ellipsoid-editor-launch before each session):",
                ReadOnlyBox(this, "helpSafetyCopies", safetyCopyDirectory));
+  auto* more = new QLabel(
+      "More in \"man ellipsoid-editor\" and /usr/share/doc/ellipsoid-editor/README.md.gz.", this);
+  more->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(keys, 1);
   layout->addLayout(form);
+  layout->addWidget(more);
   layout->addWidget(buttons);
   resize(720, 420);
 }

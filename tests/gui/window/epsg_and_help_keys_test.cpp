@@ -278,6 +278,27 @@ TEST_F(EpsgAndHelpKeysTest, AnEntryBeyondTheNewBoundsIsRefusedAsTyped) {
   EXPECT_TRUE(form->NewRecordState());
 }
 
+// Over a row whose box holds a half-typed number, the EPSG entry starts as
+// New... does: the typed text goes with the row's edit, no error is shown,
+// and Apply inserts the new row alone.
+TEST_F(EpsgAndHelpKeysTest, OverAHalfTypedNumberTheEntryStartsAsNewDoes) {
+  Start();
+  TypeInto(form->dbtxtFlattening, "1e");
+  NewFromEpsg([](TEpsgDialog* dialog) {
+    QTest::keyClicks(dialog->FilterBox(), "7019");
+    QTest::keyClick(dialog->FilterBox(), Qt::Key_Return);
+  });
+  EXPECT_EQ(Boxes(), (QStringList{"GRS 1980", "7019", "6378137", "298.257222101"}));
+  EXPECT_EQ(RecordSet().State(), TDataSetState::dsInsert);
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  EXPECT_EQ(QuerySql(session.DatabasePath(), "SELECT CODE, INV_F FROM ELLIPSOIDS ORDER BY rowid"),
+            (std::vector<SqlRow>{{"7030", "298.257223563"},
+                                 {" 7022 ", "297.0"},
+                                 {"LOC1", "290.0"},
+                                 {"7019", "298.257222101"}}));
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
 // Without PROJ the key says so and opens nothing; with it back the list opens.
 TEST_F(EpsgAndHelpKeysTest, WithoutProjTheKeySaysSo) {
   Start();
