@@ -59,11 +59,11 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
 done
 # The installed README, the editor's man page and the metadata name every key
 # of the window, as a user reads them.
+readme=$(zcat /usr/share/doc/ellipsoid-editor/README.md.gz)
+manual=$(man -l /usr/share/man/man1/ellipsoid-editor.1.gz 2>/dev/null)
 for key in Alt+Left Alt+Right Ctrl+F F2 Ctrl+Shift+C Ctrl+Shift+V Ctrl+Shift+N F1; do
-  zcat /usr/share/doc/ellipsoid-editor/README.md.gz | grep -qF "**$key**" \
-    || { echo "FAIL: the installed README does not name $key"; exit 1; }
-  man -l /usr/share/man/man1/ellipsoid-editor.1.gz 2>/dev/null | grep -qF "$key" \
-    || { echo "FAIL: man ellipsoid-editor does not name $key"; exit 1; }
+  grep -qF "**$key**" <<<"$readme" || { echo "FAIL: the installed README does not name $key"; exit 1; }
+  grep -qF "$key" <<<"$manual" || { echo "FAIL: man ellipsoid-editor does not name $key"; exit 1; }
   grep -qF "$key" /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
     || { echo "FAIL: the metadata does not name $key"; exit 1; }
 done
