@@ -67,10 +67,11 @@ THelpDialog::THelpDialog(QWidget* parent, const QString& databaseFile,
 
   auto* form = new QFormLayout;
   form->addRow("Database file:", ReadOnlyBox(this, "helpDatabaseFile", databaseFile));
-  form->addRow("Safety copies (taken by ellipsoid-editor-launch before each session):",
-               ReadOnlyBox(this, "helpSafetyCopies", safetyCopyDirectory));
+  form->addRow("Safety copies:", ReadOnlyBox(this, "helpSafetyCopies", safetyCopyDirectory));
   auto* more = new QLabel(
-      "More in \"man ellipsoid-editor\" and /usr/share/doc/ellipsoid-editor/README.md.gz.", this);
+      "The desktop entry's ellipsoid-editor-launch takes a safety copy before each session.\n"
+      "More in \"man ellipsoid-editor\" and /usr/share/doc/ellipsoid-editor/README.md.gz.",
+      this);
   more->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
