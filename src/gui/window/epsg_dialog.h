@@ -21,6 +21,9 @@ inline QString EpsgSphereText(const QString& name, const QString& code) {
              "taken.")
       .arg(name, code);
 }
+inline const QString kEpsgNoDatabase =
+    "PROJ found no EPSG ellipsoids: its database proj.db (in Debian's package proj-data) is "
+    "missing or cannot be read. Nothing was changed.";
 inline const QString kEpsgProjMissing =
     "The EPSG ellipsoids are read with the PROJ library, which is not installed (libproj.so.25, "
     "in Debian's package libproj25). Nothing was changed.";

@@ -25,8 +25,10 @@ void NewFromEpsg(TfrmSetEllipsoid& form) {
   TSQLQuery* records = form.BrowseRecordSet();
   if (records == nullptr || !records->Active()) return;
   const TEpsgList list = ListEpsgEllipsoids();
-  if (list.status == TEpsgListStatus::ProjMissing) {
-    MessageDlg(kEpsgCaption, kEpsgProjMissing, mtInformation, MsgDlgSet({mbOK}), 0);
+  if (list.status != TEpsgListStatus::Listed) {
+    MessageDlg(kEpsgCaption,
+               list.status == TEpsgListStatus::ProjMissing ? kEpsgProjMissing : kEpsgNoDatabase,
+               mtInformation, MsgDlgSet({mbOK}), 0);
     return;
   }
 

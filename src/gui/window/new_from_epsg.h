@@ -7,5 +7,5 @@ class TfrmSetEllipsoid;
 // New entry as New... does (the pending one when there is one) and fills its
 // four boxes as typed text: the name, the code, and a and 1/f in the
 // shortest texts Apply reads back to PROJ's doubles. Nothing while the
-// record set is closed; a message without PROJ. Writes nothing: Apply does.
+// record set is closed; a message without PROJ or its database. Writes nothing: Apply does.
 void NewFromEpsg(TfrmSetEllipsoid& form);

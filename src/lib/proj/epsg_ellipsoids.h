@@ -23,6 +23,7 @@ struct TEpsgEllipsoid {
 enum class TEpsgListStatus {
   Listed,
   ProjMissing,  // the PROJ library could not be loaded
+  NoDatabase,   // PROJ found no database, or no EPSG ellipsoid in it
 };
 
 struct TEpsgList {

@@ -299,18 +299,33 @@ TEST_F(EpsgAndHelpKeysTest, OverAHalfTypedNumberTheEntryStartsAsNewDoes) {
   EXPECT_TRUE(answers.Seen().empty());
 }
 
-// Without PROJ the key says so and opens nothing; with it back the list opens.
-TEST_F(EpsgAndHelpKeysTest, WithoutProjTheKeySaysSo) {
+// Without PROJ, or with PROJ but no database of its own, the key says so and
+// opens nothing; with both back the list opens.
+TEST_F(EpsgAndHelpKeysTest, WithoutProjOrItsDatabaseTheKeySaysSo) {
   Start();
-  ReloadProjLibraryForTesting("libproj-not-installed.so.25");
-  answers.Expect(PressEnter());
-  Press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-  ASSERT_EQ(answers.Seen().size(), 1u);
-  EXPECT_EQ(answers.Seen()[0].text, kEpsgProjMissing);
+  TempDir emptyData;
+  const struct {
+    const char* soname;
+    const char* projData;  // PROJ's data folder; null for its own
+    QString message;
+  } cases[] = {
+      {"libproj-not-installed.so.25", nullptr, kEpsgProjMissing},
+      {kProjSoname, emptyData.Path().c_str(), kEpsgNoDatabase},
+  };
+  for (const auto& c : cases) {
+    if (c.projData != nullptr) setenv("PROJ_DATA", c.projData, 1);
+    ReloadProjLibraryForTesting(c.soname);
+    answers.Expect(PressEnter());
+    Press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(answers.Seen().empty());
+    EXPECT_EQ(answers.Seen().back().text, c.message);
+    unsetenv("PROJ_DATA");
+  }
   EXPECT_EQ(dialogs.Opened(), 0);
   EXPECT_FALSE(form->NewRecordState());
   ReloadProjLibraryForTesting(kProjSoname);
   NewFromEpsg([](TEpsgDialog* dialog) { QTest::keyClick(dialog->FilterBox(), Qt::Key_Escape); });
+  EXPECT_EQ(answers.Seen().size(), 2u);
 }
 
 // F1 lists every key the window answers, the database file and where the

@@ -123,3 +123,16 @@ TEST(EpsgEllipsoids, WithoutProjNothingIsListed) {
   ReloadProjLibraryForTesting(kProjSoname);
   EXPECT_EQ(ListEpsgEllipsoids().status, TEpsgListStatus::Listed);
 }
+
+// PROJ without its database (its data folder pointed at an empty one).
+TEST(EpsgEllipsoids, WithoutProjsDatabaseNothingIsListed) {
+  const char* empty = "/nonexistent-proj-data";
+  setenv("PROJ_DATA", empty, 1);
+  ReloadProjLibraryForTesting(kProjSoname);
+  const TEpsgList list = ListEpsgEllipsoids();
+  EXPECT_EQ(list.status, TEpsgListStatus::NoDatabase);
+  EXPECT_TRUE(list.ellipsoids.empty());
+  unsetenv("PROJ_DATA");
+  ReloadProjLibraryForTesting(kProjSoname);
+  EXPECT_EQ(ListEpsgEllipsoids().status, TEpsgListStatus::Listed);
+}
