@@ -74,6 +74,7 @@ TEpsgList ListEpsgEllipsoids() {
     list.ellipsoids.push_back(std::move(entry));
   }
   if (codes != nullptr) proj.string_list_destroy(codes);
+  if (list.ellipsoids.empty()) list.status = TEpsgListStatus::NoDatabase;
   std::sort(list.ellipsoids.begin(), list.ellipsoids.end(), ByNumericCode);
   return list;
 }
