@@ -44,6 +44,7 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/libexec/ellipsoid-editor/seed-database \
             /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup \
             /usr/share/doc/ellipsoid-editor/copyright /usr/share/doc/ellipsoid-editor/changelog.gz \
+            /usr/share/doc/ellipsoid-editor/README.md.gz \
             /usr/share/man/man1/ellipsoid-editor.1.gz /usr/share/man/man1/ellipsoid-editor-launch.1.gz \
             /usr/share/man/man1/ellipsoid-editor-database-path.1.gz \
             /usr/share/man/man1/ellipsoid-editor-restore.1.gz \
@@ -55,6 +56,16 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/share/icons/hicolor/48x48/apps/ellipsoid-editor.png \
             /usr/share/icons/hicolor/scalable/apps/ellipsoid-editor.svg; do
   [[ -e "$file" ]] || { echo "FAIL: $file not installed"; exit 1; }
+done
+# The installed README, the editor's man page and the metadata name every key
+# of the window, as a user reads them.
+readme=$(zcat /usr/share/doc/ellipsoid-editor/README.md.gz)
+manual=$(man -l /usr/share/man/man1/ellipsoid-editor.1.gz 2>/dev/null)
+for key in Alt+Left Alt+Right Ctrl+F F2 Ctrl+Shift+C Ctrl+Shift+V Ctrl+Shift+N F1; do
+  grep -qF "**$key**" <<<"$readme" || { echo "FAIL: the installed README does not name $key"; exit 1; }
+  grep -qF "$key" <<<"$manual" || { echo "FAIL: man ellipsoid-editor does not name $key"; exit 1; }
+  grep -qF "$key" /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
+    || { echo "FAIL: the metadata does not name $key"; exit 1; }
 done
 desktop-file-validate /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop
 appstreamcli validate --no-net /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml >/dev/null

@@ -72,6 +72,14 @@ TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details
            Figure(f.secondEccentricitySq));
   AddValue(form, "Third flattening n:", "thirdFlattening", Figure(f.thirdFlattening));
   AddValue(form, "Mean radius (2a + b)/3 (m):", "meanRadius", Figure(f.meanRadius));
+  AddValue(form, "Authalic radius R₂, of equal area (m):", "authalicRadius",
+           Figure(f.authalicRadius));
+  AddValue(form, "Volumetric radius R₃ = ∛(a²b) (m):", "volumetricRadius",
+           Figure(f.volumetricRadius));
+  AddValue(form, "Polar radius of curvature c = a²/b (m):", "polarRadiusOfCurvature",
+           Figure(f.polarRadiusOfCurvature));
+  AddValue(form, "Meridian quadrant, equator to pole (m):", "meridianQuadrant",
+           Figure(f.meridianQuadrant));
   for (const auto& [label, name, text] :
        {std::tuple{"WKT2:", "wkt", wkt}, std::tuple{"PROJ string:", "proj", proj}}) {
     QLineEdit* value = MakeValue(name, text);

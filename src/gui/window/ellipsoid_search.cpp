@@ -5,6 +5,7 @@
 
 #include "lib/data/ascii_case.h"
 #include "lib/data/sql_query.h"
+#include "lib/rules/trim.h"
 
 namespace {
 
@@ -63,4 +64,20 @@ QStringList CodesAndNamesRead(TSQLQuery& records) {
   }
   texts.removeDuplicates();
   return texts;
+}
+
+std::map<std::string, std::string> NamesByCode(TSQLQuery& records) {
+  while (records.FetchMore() > 0) {
+  }
+  const int code = records.FieldByName("CODE").Index();
+  const int name = records.FieldByName("NAME").Index();
+  std::map<std::string, std::string> names;
+  std::string codeBuffer, nameBuffer;
+  for (int i = 0; i < records.RecordCount(); ++i) {
+    const std::string* codeText = TextOf(records.Row(i), code, codeBuffer);
+    if (codeText == nullptr) continue;
+    const std::string* nameText = TextOf(records.Row(i), name, nameBuffer);
+    names.emplace(Trim(*codeText), nameText != nullptr ? *nameText : std::string());
+  }
+  return names;
 }

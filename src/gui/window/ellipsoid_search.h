@@ -3,6 +3,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <string>
 
 #include "lib/data/row_cache.h"
 
@@ -17,3 +19,8 @@ const TRow* FindEllipsoid(TSQLQuery& records, const QString& text);
 
 // The codes and names of the rows read so far, each once, in row order.
 QStringList CodesAndNamesRead(TSQLQuery& records);
+
+// Every row's name by its code, blanks around the code dropped; the first
+// row's for a code that repeats. Reads every row, a packet at a time. Throws
+// what reading a row throws.
+std::map<std::string, std::string> NamesByCode(TSQLQuery& records);

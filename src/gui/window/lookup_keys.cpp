@@ -12,7 +12,9 @@
 #include "gui/window/ellipsoid_search.h"
 #include "gui/window/frm_set_ellipsoid.h"
 #include "gui/window/go_to_dialog.h"
+#include "gui/window/help_dialog.h"
 #include "gui/window/lookup_texts.h"
+#include "gui/window/new_from_epsg.h"
 #include "gui/window/shown_ellipsoid.h"
 #include "lib/data/ascii_case.h"
 #include "lib/data/sql_query.h"
@@ -69,6 +71,16 @@ TLookupKeys::TLookupKeys(TfrmSetEllipsoid& form) : QObject(&form), form_(form) {
   bind(QKeySequence(Qt::Key_F2), &TLookupKeys::ShowDetails);
   bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TLookupKeys::CopyAsWkt);
   bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TLookupKeys::PasteDefinition);
+  bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &TLookupKeys::NewFromEpsg);
+  bind(QKeySequence(Qt::Key_F1), &TLookupKeys::ShowHelp);
+}
+
+void TLookupKeys::NewFromEpsg() {
+  ::NewFromEpsg(form_);
+}
+
+void TLookupKeys::ShowHelp() {
+  ::ShowHelp(form_);
 }
 
 void TLookupKeys::GoTo() {

@@ -11,6 +11,8 @@ class TfrmSetEllipsoid;
 // - Ctrl+Shift+C, Copy as WKT: the WKT2:2019 ELLIPSOID node on the clipboard.
 // - Ctrl+Shift+V, Paste: a WKT, PROJ or EPSG definition on the clipboard
 //   fills the boxes of a pending New entry; nothing otherwise.
+// - Ctrl+Shift+N, New from EPSG: an EPSG ellipsoid of PROJ's starts a New entry.
+// - F1, Help: "Ellipsoid Editor Help", every key of the window.
 // None of them writes to the database; each runs under the error guard.
 class TLookupKeys : public QObject {
   Q_OBJECT
@@ -22,6 +24,8 @@ class TLookupKeys : public QObject {
   void ShowDetails();
   void CopyAsWkt();
   void PasteDefinition();
+  void NewFromEpsg();
+  void ShowHelp();
 
  private:
   TfrmSetEllipsoid& form_;

@@ -1,6 +1,7 @@
 #include "lib/figures/ellipsoid_figures.h"
 
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "lib/rules/str_to_float.h"
@@ -16,6 +17,31 @@ std::optional<double> Rounded(long double value) {
   } catch (const std::runtime_error&) {
     return std::nullopt;
   }
+}
+
+// atanh(e) / e, which tends to 1 as e tends to 0 (a sphere).
+long double AtanhRatio(long double e2) {
+  if (e2 == 0) return 1;
+  const long double e = std::sqrt(e2);
+  return std::atanh(e) / e;
+}
+
+// (pi/2) a/(1 + n) sum_k binom(1/2, k)^2 n^(2k). For the Earth n^2 is about
+// 3e-6, so a handful of terms reach the extended type's precision; the sum
+// stops when a term no longer changes it.
+long double MeridianQuadrant(long double a, long double n) {
+  const long double n2 = n * n;
+  long double binomial = 1;  // binom(1/2, k)
+  long double power = 1;     // n^(2k)
+  long double sum = 1;
+  for (int k = 1; k < 200; ++k) {
+    binomial *= (0.5L - (k - 1)) / k;
+    power *= n2;
+    const long double next = sum + binomial * binomial * power;
+    if (next == sum) break;
+    sum = next;
+  }
+  return std::numbers::pi_v<long double> / 2 * a / (1 + n) * sum;
 }
 
 }  // namespace
@@ -43,7 +69,14 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
     return figures;
   }
   figures.semiMinorAxis = Rounded(b);
-  figures.meanRadius = Rounded((2 * semiMajorAxis.value + b) / 3);
+  const long double a = semiMajorAxis.value;
+  figures.meanRadius = Rounded((2 * a + b) / 3);
+  // A flattening beyond 1 (1/f below 1) has no ellipsoid; its figures stay empty.
+  if (e2 < 0 || e2 >= 1 || b <= 0) return figures;
+  figures.authalicRadius = Rounded(std::sqrt((a * a + b * b * AtanhRatio(e2)) / 2));
+  figures.volumetricRadius = Rounded(std::cbrt(a * a * b));
+  figures.polarRadiusOfCurvature = Rounded(a * a / b);
+  figures.meridianQuadrant = Rounded(MeridianQuadrant(a, f / (2 - f)));
   return figures;
 }
 

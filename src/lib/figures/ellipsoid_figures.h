@@ -9,7 +9,8 @@
 #include "lib/rules/ellipsoid_rules.h"
 
 // A figure is empty when a number it needs is not a number, or when it has
-// no finite value (a zero 1/f divides by zero).
+// no finite value (a zero 1/f divides by zero). The radii and the quadrant
+// are empty unless 0 <= e^2 < 1 and b > 0: an oblate ellipsoid or a sphere.
 struct TEllipsoidFigures {
   std::optional<double> semiMajorAxis;         // a
   std::optional<double> inverseFlattening;     // 1/f
@@ -19,6 +20,14 @@ struct TEllipsoidFigures {
   std::optional<double> secondEccentricitySq;  // e'^2 = e^2 / (1 - e^2)
   std::optional<double> thirdFlattening;       // n = f / (2 - f)
   std::optional<double> meanRadius;            // (2a + b) / 3
+  // R2: the sphere of the same surface area,
+  // sqrt((a^2 + b^2 atanh(e) / e) / 2).
+  std::optional<double> authalicRadius;
+  std::optional<double> volumetricRadius;        // R3 = cbrt(a^2 b), the sphere of the same volume
+  std::optional<double> polarRadiusOfCurvature;  // c = a^2 / b
+  // The distance along a meridian from the equator to a pole,
+  // (pi/2) a/(1 + n) sum_k binom(1/2, k)^2 n^(2k).
+  std::optional<double> meridianQuadrant;
 };
 
 // The figures of the numbers as Apply reads them from the boxes.

@@ -33,7 +33,11 @@ TProjLibrary::TProjLibrary(const std::string& soname) {
       Resolve(handle_, "proj_ellipsoid_get_parameters", ellipsoid_get_parameters) &&
       Resolve(handle_, "proj_get_name", get_name) &&
       Resolve(handle_, "proj_get_id_auth_name", get_id_auth_name) &&
-      Resolve(handle_, "proj_get_id_code", get_id_code);
+      Resolve(handle_, "proj_get_id_code", get_id_code) &&
+      Resolve(handle_, "proj_get_codes_from_database", get_codes_from_database) &&
+      Resolve(handle_, "proj_string_list_destroy", string_list_destroy) &&
+      Resolve(handle_, "proj_context_get_database_path", context_get_database_path) &&
+      Resolve(handle_, "proj_context_get_database_metadata", context_get_database_metadata);
   if (!resolved) {
     loadError_ = dlerror();
     return;

@@ -1,4 +1,5 @@
-// The PROJ library, loaded when a definition is first read, not at start-up:
+// The PROJ library, loaded when a definition is first read or the EPSG list
+// first opens, not at start-up:
 // it pulls in some thirty shared libraries, which the editor's start-up must
 // not pay for. Only PROJ's C API is used, through the few functions below.
 #pragma once
@@ -31,6 +32,10 @@ class TProjLibrary {
   decltype(&proj_get_name) get_name = nullptr;
   decltype(&proj_get_id_auth_name) get_id_auth_name = nullptr;
   decltype(&proj_get_id_code) get_id_code = nullptr;
+  decltype(&proj_get_codes_from_database) get_codes_from_database = nullptr;
+  decltype(&proj_string_list_destroy) string_list_destroy = nullptr;
+  decltype(&proj_context_get_database_path) context_get_database_path = nullptr;
+  decltype(&proj_context_get_database_metadata) context_get_database_metadata = nullptr;
 
  private:
   void* handle_ = nullptr;

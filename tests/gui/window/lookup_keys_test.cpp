@@ -24,42 +24,9 @@
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
+#include "support/own_dialogs.h"
 
 namespace {
-
-// Acts on the editor's own modal dialogs (not message boxes) as they open.
-// A dialog that opens with no action queued fails the test and is rejected.
-class OwnDialogs {
- public:
-  using Action = std::function<void(QDialog*)>;
-  OwnDialogs() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start(5);
-  }
-  void Expect(Action action) { actions_.push_back(std::move(action)); }
-  int Opened() const { return opened_; }
-  size_t Pending() const { return actions_.size(); }
-
- private:
-  void Poll() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || qobject_cast<QMessageBox*>(dialog) != nullptr ||
-        dialog->property("seen").toBool() || !dialog->isVisible())
-      return;
-    dialog->setProperty("seen", true);
-    ++opened_;
-    if (actions_.empty()) {
-      ADD_FAILURE() << "unexpected dialog " << dialog->windowTitle().toStdString();
-      return dialog->reject();
-    }
-    Action action = std::move(actions_.front());
-    actions_.pop_front();
-    action(dialog);
-  }
-  QTimer timer_;
-  std::deque<Action> actions_;
-  int opened_ = 0;
-};
 
 // Types `text` key by key; characters beyond ASCII come as a keyboard
 // layout of their script sends them, as text with no key code.
@@ -332,6 +299,12 @@ TEST_F(LookupKeysTest, DetailsOfTheFirstSampleRow) {
   EXPECT_EQ(values["semiMinorAxisDifference"], "0");
   EXPECT_EQ(values["flattening"], "0.0033528106811823188");
   EXPECT_EQ(values["meanRadius"], "6371008.771380119");
+  // GRS 1980's figures (the sample's CGCS2000 has its a and 1/f).
+  for (const auto& [name, value] : {std::pair{"authalicRadius", 6371007.1808835175},
+                                    std::pair{"volumetricRadius", 6371000.78997414},
+                                    std::pair{"polarRadiusOfCurvature", 6399593.625864023},
+                                    std::pair{"meridianQuadrant", 10001965.729230464}})
+    EXPECT_EQ(values[name], QString::fromStdString(SignificantText(value, 17))) << name;
   EXPECT_EQ(values["wkt"], R"(ELLIPSOID["CGCS2000",6378137,298.257222101,LENGTHUNIT["metre",1]])");
   EXPECT_EQ(values["proj"], "+a=6378137 +rf=298.257222101");
   EXPECT_EQ(values["databaseFile"], QString::fromStdString(session.DatabasePath()));
@@ -351,15 +324,17 @@ TEST_F(LookupKeysTest, DetailsWithoutANumber) {
       {"6378137",
        "1e",
        {"inverseFlattening", "semiMinorAxis", "semiMinorAxisDifference", "flattening",
-        "eccentricitySquared", "meanRadius", "wkt", "proj"},
+        "eccentricitySquared", "meanRadius", "authalicRadius", "meridianQuadrant", "wkt", "proj"},
        {"semiMajorAxis", "storedSemiMinorAxis"}},
       {"6378137",
        "0",
-       {"semiMinorAxis", "semiMinorAxisDifference", "flattening", "thirdFlattening", "meanRadius"},
+       {"semiMinorAxis", "semiMinorAxisDifference", "flattening", "thirdFlattening", "meanRadius",
+        "volumetricRadius", "polarRadiusOfCurvature"},
        {"semiMajorAxis", "inverseFlattening", "wkt", "proj"}},
       {"",
        "298.257223563",
-       {"semiMajorAxis", "semiMinorAxis", "meanRadius", "wkt", "proj"},
+       {"semiMajorAxis", "semiMinorAxis", "meanRadius", "authalicRadius", "volumetricRadius",
+        "polarRadiusOfCurvature", "meridianQuadrant", "wkt", "proj"},
        {"inverseFlattening", "flattening", "secondEccentricitySquared"}},
   };
   for (const auto& c : cases) {

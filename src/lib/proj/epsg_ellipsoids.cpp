@@ -1,0 +1,80 @@
+#include "lib/proj/epsg_ellipsoids.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <map>
+
+#include "lib/proj/proj_library.h"
+
+namespace {
+
+using TAliases = std::map<std::string, std::vector<std::string>>;
+
+// The alias_name rows of EPSG ellipsoids, by code. The database is PROJ's
+// own file, opened read-only and apart from PROJ's connection; a file that
+// cannot be read gives no aliases, and the list goes on without them.
+TAliases AliasesByCode(const char* databasePath) {
+  TAliases aliases;
+  if (databasePath == nullptr) return aliases;
+  sqlite3* database = nullptr;
+  if (sqlite3_open_v2(databasePath, &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(database,
+                           "SELECT code, alt_name FROM alias_name WHERE table_name = 'ellipsoid' "
+                           "AND auth_name = 'EPSG' ORDER BY rowid",
+                           -1, &statement, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* code = sqlite3_column_text(statement, 0);
+        const auto* alias = sqlite3_column_text(statement, 1);
+        if (code != nullptr && alias != nullptr)
+          aliases[reinterpret_cast<const char*>(code)].emplace_back(
+              reinterpret_cast<const char*>(alias));
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(database);
+  return aliases;
+}
+
+bool ByNumericCode(const TEpsgEllipsoid& left, const TEpsgEllipsoid& right) {
+  if (left.code.size() != right.code.size()) return left.code.size() < right.code.size();
+  return left.code < right.code;
+}
+
+}  // namespace
+
+TEpsgList ListEpsgEllipsoids() {
+  TProjLibrary& proj = ProjLibrary();
+  if (!proj.Loaded()) return {};
+
+  TEpsgList list{TEpsgListStatus::Listed, {}, {}};
+  if (const char* version = proj.context_get_database_metadata(proj.Context(), "EPSG.VERSION"))
+    list.datasetVersion = version;
+  TAliases aliases = AliasesByCode(proj.context_get_database_path(proj.Context()));
+  PROJ_STRING_LIST codes =
+      proj.get_codes_from_database(proj.Context(), "EPSG", PJ_TYPE_ELLIPSOID, false);
+  for (PROJ_STRING_LIST code = codes; code != nullptr && *code != nullptr; ++code) {
+    PJ* ellipsoid = proj.create_from_database(proj.Context(), "EPSG", *code, PJ_CATEGORY_ELLIPSOID,
+                                              false, nullptr);
+    if (ellipsoid == nullptr) continue;
+    TEpsgEllipsoid entry;
+    entry.code = *code;
+    if (const char* name = proj.get_name(ellipsoid)) entry.name = name;
+    int semiMinorComputed = 1;
+    const bool read = proj.ellipsoid_get_parameters(proj.Context(), ellipsoid, &entry.semiMajorAxis,
+                                                    &entry.semiMinorAxis, &semiMinorComputed,
+                                                    &entry.inverseFlattening);
+    proj.destroy(ellipsoid);
+    if (!read) continue;
+    entry.semiMinorAxisGiven = semiMinorComputed == 0;
+    if (const auto found = aliases.find(entry.code); found != aliases.end())
+      entry.aliases = std::move(found->second);
+    list.ellipsoids.push_back(std::move(entry));
+  }
+  if (codes != nullptr) proj.string_list_destroy(codes);
+  if (list.ellipsoids.empty()) list.status = TEpsgListStatus::NoDatabase;
+  std::sort(list.ellipsoids.begin(), list.ellipsoids.end(), ByNumericCode);
+  return list;
+}

@@ -1,0 +1,38 @@
+// The ellipsoids of PROJ's EPSG database, for choosing one to add.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// One ellipsoid as PROJ gives it, lengths in metres (PROJ converts those
+// defined in feet).
+struct TEpsgEllipsoid {
+  std::string code;  // "7019"
+  std::string name;  // "GRS 1980"
+  // The other names PROJ's database knows it by ("GRS_1980"), in its order.
+  std::vector<std::string> aliases;
+  double semiMajorAxis = 0;
+  double semiMinorAxis = 0;
+  // EPSG defines it by a and b; inverseFlattening is then PROJ's own
+  // derivation in doubles.
+  bool semiMinorAxisGiven = false;
+  double inverseFlattening = 0;  // 0 for a sphere
+  bool IsSphere() const { return semiMajorAxis == semiMinorAxis; }
+};
+
+enum class TEpsgListStatus {
+  Listed,
+  ProjMissing,  // the PROJ library could not be loaded
+  NoDatabase,   // PROJ found no database, or no EPSG ellipsoid in it
+};
+
+struct TEpsgList {
+  TEpsgListStatus status = TEpsgListStatus::ProjMissing;
+  std::vector<TEpsgEllipsoid> ellipsoids;  // by code, in numeric order; no deprecated ones
+  std::string datasetVersion;              // "v10.076"; empty when the database names none
+};
+
+// Every EPSG ellipsoid of PROJ's database, with the aliases of its
+// alias_name table (read-only through SQLite; none when that table cannot
+// be read). Loads PROJ on first use.
+TEpsgList ListEpsgEllipsoids();
