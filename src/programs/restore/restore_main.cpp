@@ -57,7 +57,9 @@ std::optional<TRestoreArguments> ParseRestore(const std::vector<std::string>& ar
 
 int List(const std::string& database) {
   for (const TSafetyCopy& copy : SafetyCopiesOf(database))
-    std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path << "\n";
+    std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path
+              << (copy.damaged ? "  (damaged: the database failed SQLite's quick check)" : "")
+              << "\n";
   return 0;
 }
 
