@@ -104,9 +104,10 @@ class TPartialCopy {
 };
 
 // SQLite's online backup of the whole file. Another program's write makes the
-// source briefly unreadable; the copy waits up to two seconds for it.
+// source briefly unreadable; the copy waits up to two seconds for it, here
+// alone (the source's connection waits for nobody).
 void CopyDatabase(const std::string& database, const std::string& copy) {
-  const TPlainDatabase source(database, SQLITE_OPEN_READONLY);
+  const TPlainDatabase source(database, SQLITE_OPEN_READONLY, 0);
   const TPlainDatabase target(copy, SQLITE_OPEN_READWRITE);
   sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
   if (backup == nullptr) target.Fail();
