@@ -89,7 +89,9 @@ std::string ChangeStamp(const std::string& database) {
     if (errno == ENOENT) return "";
     throw std::runtime_error(database + ": " + std::strerror(errno));
   }
-  if (S_ISREG(status.st_mode) && status.st_size == 0) return "";
+  // Opening anything else could block (a FIFO): the copy reports it.
+  if (!S_ISREG(status.st_mode)) throw std::runtime_error(database + ": not a regular file");
+  if (status.st_size == 0) return "";
   const TReadOnlyFile file(path);
   if (!file.Opened()) throw std::runtime_error(database + ": " + std::strerror(errno));
   unsigned char header[100] = {};
