@@ -75,11 +75,11 @@ void RemoveLeftovers(const std::string& database, const std::string& directory) 
 // A copy being written; removed with its journal unless it was kept.
 class TPartialCopy {
  public:
-  TPartialCopy(std::string path, mode_t mode) : path_(std::move(path)) {
+  // Created private; `mode` is what the finished copy gets.
+  TPartialCopy(std::string path, mode_t mode) : path_(std::move(path)), mode_(mode) {
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw SystemError(path_);
     close(fd);
-    mode_ = mode;
   }
   ~TPartialCopy() {
     if (kept_) return;
