@@ -429,6 +429,9 @@ TEST_F(SafetyCopy, AChangeOnlyInTheWalFileOfALinkedDatabaseIsCopied) {
   const auto names = home.CopyNames();
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(NameOf7030(Copy(names[1])), "Changed 1");
+  // The WAL file still holds the change: the same frames, no new copy.
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  EXPECT_EQ(home.CopyNames(), names);
 }
 
 TEST_F(SafetyCopy, ACopyHasTheDatabasesPermissionBitsInAPrivateDirectory) {
