@@ -134,7 +134,8 @@ std::string QuickCheckFinding(const std::string& copy) {
     TPlainStatement check(database, "PRAGMA quick_check(1)");
     if (!check.Step()) return "no answer";
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.Handle(), 0));
-    const std::string finding = text != nullptr ? text : "";
+    std::string finding = text != nullptr ? text : "";
+    std::replace(finding.begin(), finding.end(), '\n', ' ');  // one line on stderr
     return finding == "ok" ? "" : finding;
   } catch (const TSqliteError& error) {
     return error.Text();

@@ -478,6 +478,7 @@ TEST_F(SafetyCopy, ADamagedFileIsCopiedAsDamagedBesideTheIntactCopies) {
   EXPECT_TRUE(result.errors.starts_with("ellipsoid-editor-backup: " + home.Database() +
                                         " fails SQLite's quick check ("))
       << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << "one line";
   const auto names = home.CopyNames();
   ASSERT_EQ(names.size(), 11u);
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 10), intact);
