@@ -5,11 +5,15 @@
 // file with content it starts no program but the editor.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "programs/backup/backup_program.h"
 #include "support/database_file.h"
 #include "support/immutable.h"
+#include "support/other_program.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
 #include "support/user_home.h"
@@ -100,4 +104,32 @@ TEST_F(LauncherSafetyCopy, AnUnchangedFileWithContentStartsNoOtherProgram) {
   EXPECT_EQ(Launch(), "");
   EXPECT_EQ(FileBytes(log), "seed-database\nellipsoid-editor-backup\nellipsoid-editor-backup\n");
   EXPECT_EQ(home.CopyNames().size(), 2u);
+}
+
+// A double click: two launches at once, the first one's copy held at its
+// start by another program's write. One copy, and neither launch says a word.
+TEST_F(LauncherSafetyCopy, TwoLaunchesAtOnceTakeOneCopyAndSayNothing) {
+  CreateSampleDatabase(home.Database());
+  // In place of the editor, a stand-in that ends at once.
+  std::filesystem::remove(prefix.File("bin/ellipsoid-editor"));
+  std::ofstream(prefix.File("bin/ellipsoid-editor")) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(prefix.File("bin/ellipsoid-editor"),
+                               std::filesystem::perms::owner_all);
+  const std::string launcher = prefix.File("bin/ellipsoid-editor-launch");
+  CommandResult first{}, second{};
+  {
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    std::thread one([&] { first = RunCommand({launcher}); });
+    EXPECT_TRUE(WaitForPartialCopy(home, 20)) << "the copy did not begin";
+    std::thread two([&] { second = RunCommand({launcher}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    writer.Release();
+    one.join();
+    two.join();
+  }
+  for (const CommandResult* launch : {&first, &second}) {
+    EXPECT_EQ(launch->exitCode, 0);
+    EXPECT_EQ(launch->output + launch->errors, "");
+  }
+  EXPECT_EQ(home.CopyNames().size(), 1u);
 }
