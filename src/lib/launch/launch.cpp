@@ -34,8 +34,10 @@ void RunAndWait(std::vector<std::string> argv) {
   for (std::string& argument : argv) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
   pid_t child;
-  if (posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
-    std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s\n", arguments[0], std::strerror(errno));
+  if (const int error =
+          posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
+      error != 0) {
+    std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s\n", arguments[0], std::strerror(error));
     return;
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
