@@ -147,9 +147,34 @@ def check_scaling(runs=9):
     report("check of 1,000,000 rows, peak resident memory / 40 MB", peak_kib / (40 * 1024), 1.0)
 
 
+def launcher_start(sample, display):
+    """The desktop entry's command against the editor started directly, on
+    the sample; the launcher's first run takes the safety copy, the others
+    find the file unchanged, as a user's next sessions do. The launcher's own
+    cost is a millisecond or two of a start ten times longer, so more runs
+    than elsewhere keep the machine's noise out of the figure."""
+    (launched_time, _), (direct_time, _) = compare_shown(
+        [("shown", sample, installed_launcher()), ("shown", sample)], display, runs=60)
+    report("start-up, launcher / the editor started directly", launched_time / direct_time, 1.05)
+
+
+def with_xvfb(work):
+    display = f":{random.randint(500, 700)}"
+    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(1)
+        work(display)
+    finally:
+        xvfb.terminate()
+
+
 def main():
     if sys.argv[2:] == ["check"]:
         check_scaling()
+        return
+    if sys.argv[2:] == ["launcher"]:  # bench/run launcher: this figure alone
+        with_xvfb(lambda display: launcher_start(home_with(), display))
         return
     record_set_open()
     display = f":{random.randint(500, 700)}"
@@ -172,12 +197,7 @@ def main():
             [("shown", ten), ("shown", million)], display)
         report("window on 1,000,000 rows / on 10 rows, time", million_time / ten_time, 1.1)
         report("window on 1,000,000 rows / on 10 rows, memory", million_memory / ten_memory, 1.1)
-        # The desktop entry's command against the editor started directly, on
-        # the sample; the launcher's first run takes the safety copy, the
-        # others find the file unchanged, as a user's next sessions do.
-        (launched_time, _), (direct_time, _) = compare_shown(
-            [("shown", sample, installed_launcher()), ("shown", sample)], display)
-        report("start-up, launcher / the editor started directly", launched_time / direct_time, 1.10)
+        launcher_start(sample, display)
     finally:
         xvfb.terminate()
     batches = [float(line.split()[2]) for line in offscreen("next", home_with(20_000)) if line]

@@ -10,8 +10,8 @@
 //                     never gui/ or programs/
 //
 // Within lib/: binding -> data, rules; figures -> rules; data, rules, proj,
-// location, cli and plain_sqlite stand alone; safety_copies, check, restore
-// and open are the companion programs' own logic. Benchmarks and fuzz
+// location, cli and plain_sqlite stand alone; safety_copies, check, restore,
+// open and launch are the companion programs' own logic. Benchmarks and fuzz
 // targets are built from production code only, never from the tests' support
 // code.
 #include <gtest/gtest.h>
@@ -51,8 +51,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
     {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location", "lib/safety_copies"}},
     {"lib/open", {"lib/location"}},
+    {"lib/launch", {"lib/safety_copies", "lib/location"}},
     {"programs/editor", {"gui/app"}},
-    {"programs/launcher", {}},
+    {"programs/launcher", {"lib/launch"}},
     {"programs/database_path", {"lib/location"}},
     {"programs/backup", {"lib/cli", "lib/safety_copies"}},
     {"programs/restore", {"lib/cli", "lib/restore", "lib/safety_copies", "lib/location"}},

@@ -73,6 +73,15 @@ RunningProgram::~RunningProgram() {
   waitpid(pid_, nullptr, 0);
 }
 
+int RunningProgram::EndWith(int signal) {
+  if (reaped_) return -1;
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  reaped_ = true;
+  return ExitCode(status);
+}
+
 std::vector<std::string> RunningProgram::OpenFiles() const {
   std::vector<std::string> files;
   std::error_code error;

@@ -33,6 +33,9 @@ class RunningProgram {
   bool WaitUntilOpen(const std::string& path, double seconds) const;
   // The files the program has open now (the targets of /proc/PID/fd).
   std::vector<std::string> OpenFiles() const;
+  // Sends `signal` and waits for the program to end; its exit code, or 128 +
+  // the signal that ended it.
+  int EndWith(int signal);
 
  private:
   pid_t pid_;

@@ -16,11 +16,25 @@ UserHome::UserHome() {
   setenv("XDG_RUNTIME_DIR", File("runtime").c_str(), 1);
 }
 
-std::vector<std::string> UserHome::CopyNames() const {
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& directory, bool hidden) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(CopyDirectory(), error))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".") == hidden) names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> UserHome::CopyNames() const {
+  return NamesIn(CopyDirectory(), false);
+}
+
+std::vector<std::string> UserHome::HiddenNames() const {
+  return NamesIn(CopyDirectory(), true);
 }

@@ -19,8 +19,12 @@ class UserHome {
   // The default database path; its directory exists.
   std::string Database() const { return dir_.File("data/ellipsoid-editor/datums.s3db"); }
   std::string CopyDirectory() const { return dir_.File("state/ellipsoid-editor/backups"); }
-  // The names of the files in the copy directory, sorted; none when it is missing.
+  // The names of the copies in the copy directory, sorted; none when it is
+  // missing. Hidden files (the lock, the record of the last copy, a copy
+  // being written) are not copies.
   std::vector<std::string> CopyNames() const;
+  // The hidden files in the copy directory, sorted.
+  std::vector<std::string> HiddenNames() const;
 
  private:
   TempDir dir_;

@@ -14,14 +14,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TemporaryBase() {
-  for (const char* variable : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
-    std::error_code error;
-    if (const char* value = std::getenv(variable);
-        value != nullptr && value[0] == '/' && fs::is_directory(value, error))
-      return value;
+// A fresh private (0700) directory in the first of $XDG_RUNTIME_DIR, $TMPDIR
+// and /tmp that takes one: after su, XDG_RUNTIME_DIR still names the first
+// user's directory, which the second cannot write.
+std::string PrivateDirectory() {
+  std::string firstError;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* temporary = std::getenv("TMPDIR");
+  for (const char* base : {runtime, temporary, "/tmp"}) {
+    if (base == nullptr || base[0] != '/') continue;
+    std::string pattern = std::string(base) + "/ellipsoid-editor-open.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) return pattern;
+    if (firstError.empty()) firstError = pattern + ": " + std::strerror(errno);
   }
-  return "/tmp";
+  throw std::runtime_error(firstError);
 }
 
 }  // namespace
@@ -36,19 +42,19 @@ std::string DatabaseNamedBy(const std::string& argument) {
       throw std::runtime_error("no " + std::string(kDatabaseFileName) + " in " + argument);
     return database.string();
   }
-  if (fs::path(argument).filename() != kDatabaseFileName)
+  const fs::path file = fs::absolute(argument);
+  if (file.filename() != kDatabaseFileName)
     throw std::runtime_error(argument + " is not named " + kDatabaseFileName +
                              ": the editor opens a directory's " + kDatabaseFileName);
-  return fs::canonical(argument).string();
+  // The directory the user named, not the one a link in the file's place
+  // leads to: the editor opens the link, and SQLite follows it.
+  return (fs::canonical(file.parent_path()) / kDatabaseFileName).string();
 }
 
 TPrivateSettings::TPrivateSettings(const std::string& databaseDirectory) {
   if (databaseDirectory.find_first_of("\r\n") != std::string::npos)
     throw std::runtime_error("a directory whose name holds a line break cannot be a setting");
-  std::string pattern = TemporaryBase() + "/ellipsoid-editor-open.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error(pattern + ": " + std::strerror(errno));
-  path_ = pattern;
+  path_ = PrivateDirectory();
   try {
     Fill(databaseDirectory);
   } catch (...) {

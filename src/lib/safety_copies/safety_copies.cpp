@@ -1,8 +1,9 @@
 #include "lib/safety_copies/safety_copies.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,110 +11,104 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
-#include "lib/location/database_location.h"
 #include "lib/plain_sqlite/plain_sqlite.h"
+#include "lib/safety_copies/change_stamp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kExtension = ".s3db";
-constexpr std::size_t kTimeLength = std::string_view("2026-12-15T140541.123Z").size();
-
-// Distinguishes databases of the same name: FNV-1a of the absolute path.
-std::string PathTag(const std::string& database) {
-  std::error_code error;
-  fs::path path = fs::canonical(database, error);
-  if (error) path = fs::absolute(database);
-  std::uint32_t hash = 2166136261u;
-  for (const unsigned char byte : path.string()) hash = (hash ^ byte) * 16777619u;
-  char tag[9];
-  std::snprintf(tag, sizeof tag, "%08x", hash);
-  return tag;
-}
-
-// Copies are "<stem>-<time>-<tag>.s3db".
-std::string NamePrefix(const std::string& database) {
-  return fs::path(database).stem().string() + "-";
-}
-std::string NameSuffix(const std::string& database) {
-  std::string suffix = "-";
-  return suffix.append(PathTag(database)).append(kExtension);
-}
-
-std::string TimeInName(std::chrono::system_clock::time_point now) {
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-  const time_t seconds = milliseconds / 1000;
-  tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H%M%S", &utc);
-  std::snprintf(text + length, sizeof text - length, ".%03dZ", int(milliseconds % 1000));
-  return text;
-}
-
-// "2026-12-15T140541.123Z" -> "2026-12-15 14:05:41.123 UTC".
-std::string ReadableTime(std::string_view time) {
-  std::string readable(time.substr(0, 10));
-  readable.append(" ").append(time.substr(11, 2)).append(":").append(time.substr(13, 2));
-  readable.append(":").append(time.substr(15, 6)).append(" UTC");
-  return readable;
-}
-
 std::runtime_error SystemError(const std::string& what) {
   return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The newer modification time of the file and its WAL file. An empty WAL
-// file holds no change: opening a WAL database, even to read it, creates one.
-timespec ChangeStamp(const std::string& database, const struct stat& file) {
-  timespec stamp = file.st_mtim;
-  struct stat wal;
-  if (stat((database + "-wal").c_str(), &wal) == 0 && wal.st_size > 0 &&
-      (wal.st_mtim.tv_sec > stamp.tv_sec ||
-       (wal.st_mtim.tv_sec == stamp.tv_sec && wal.st_mtim.tv_nsec > stamp.tv_nsec)))
-    stamp = wal.st_mtim;
-  return stamp;
+// Creates the missing directories of `path` private (0700), as the XDG base
+// directory rules ask.
+void CreatePrivateDirectories(const fs::path& path) {
+  fs::path built;
+  for (const auto& part : path) {
+    built /= part;
+    if (mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) throw SystemError(path.string());
+  }
+  if (!fs::is_directory(path)) throw std::runtime_error(path.string() + ": not a directory");
 }
 
-bool HasStamp(const std::string& path, const timespec& stamp) {
-  struct stat file;
-  return stat(path.c_str(), &file) == 0 && file.st_mtim.tv_sec == stamp.tv_sec &&
-         file.st_mtim.tv_nsec == stamp.tv_nsec;
+// One program copies into the directory at a time: a second launch waits for
+// the first, then finds the file copied. The lock goes with the process,
+// however it ends.
+class TDirectoryLock {
+ public:
+  explicit TDirectoryLock(const std::string& directory) {
+    const std::string path = directory + "/.lock";
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) throw SystemError(path);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() > deadline) {
+        close(fd_);
+        throw std::runtime_error(directory + ": another program has been copying into it for " +
+                                 "a minute");
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~TDirectoryLock() { close(fd_); }
+  TDirectoryLock(const TDirectoryLock&) = delete;
+  TDirectoryLock& operator=(const TDirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Under the lock nothing else is copying: what a copy of this database left
+// is the leftover of a run that was interrupted (killed, the machine off).
+void RemoveLeftovers(const std::string& database, const std::string& directory) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error))
+    if (IsLeftoverOf(database, entry.path().filename().string())) fs::remove(entry.path(), error);
 }
 
 // A copy being written; removed with its journal unless it was kept.
-class PartialCopy {
+class TPartialCopy {
  public:
-  explicit PartialCopy(std::string path) : path_(std::move(path)) {}
-  ~PartialCopy() {
+  // Created private; `mode` is what the finished copy gets.
+  TPartialCopy(std::string path, mode_t mode) : path_(std::move(path)), mode_(mode) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw SystemError(path_);
+    close(fd);
+  }
+  ~TPartialCopy() {
     if (kept_) return;
     std::remove(path_.c_str());
     std::remove((path_ + "-journal").c_str());
   }
-  PartialCopy(const PartialCopy&) = delete;
-  PartialCopy& operator=(const PartialCopy&) = delete;
+  TPartialCopy(const TPartialCopy&) = delete;
+  TPartialCopy& operator=(const TPartialCopy&) = delete;
 
   const std::string& Path() const { return path_; }
+  // Gives the copy the database's permission bits and its name.
   void KeepAs(const std::string& path) {
+    if (chmod(path_.c_str(), mode_) != 0) throw SystemError(path_);
     if (std::rename(path_.c_str(), path.c_str()) != 0) throw SystemError("cannot name " + path);
     kept_ = true;
   }
 
  private:
   std::string path_;
+  mode_t mode_;
   bool kept_ = false;
 };
 
 // SQLite's online backup of the whole file. Another program's write makes the
-// source briefly unreadable; the copy waits up to two seconds for it.
+// source briefly unreadable; the copy waits up to two seconds for it, here
+// alone (the source's connection waits for nobody).
 void CopyDatabase(const std::string& database, const std::string& copy) {
-  const TPlainDatabase source(database, SQLITE_OPEN_READONLY);
-  const TPlainDatabase target(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  const TPlainDatabase source(database, SQLITE_OPEN_READONLY, 0);
+  const TPlainDatabase target(copy, SQLITE_OPEN_READWRITE);
   sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
   if (backup == nullptr) target.Fail();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -131,59 +126,98 @@ void CopyDatabase(const std::string& database, const std::string& copy) {
   target.Exec("PRAGMA journal_mode=DELETE");
 }
 
-void RemoveCopiesBeyondTheNewest(const std::string& database) {
-  const std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
-  for (std::size_t index = 0; index + kKeptSafetyCopies < copies.size(); ++index)
-    if (std::remove(copies[index].path.c_str()) != 0)
-      throw SystemError("cannot remove the old copy " + copies[index].path);
+// The first finding of SQLite's quick check on the copy (which holds the
+// database's pages as they are); empty when it passes.
+std::string QuickCheckFinding(const std::string& copy) {
+  const TPlainDatabase database(copy, SQLITE_OPEN_READONLY);
+  try {
+    TPlainStatement check(database, "PRAGMA quick_check(1)");
+    if (!check.Step()) return "no answer";
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.Handle(), 0));
+    std::string finding = text != nullptr ? text : "";
+    std::replace(finding.begin(), finding.end(), '\n', ' ');  // one line on stderr
+    return finding == "ok" ? "" : finding;
+  } catch (const TSqliteError& error) {
+    return error.Text();
+  }
+}
+
+void Remove(const TSafetyCopy& copy) {
+  if (std::remove(copy.path.c_str()) != 0)
+    throw SystemError("cannot remove the old copy " + copy.path);
+}
+
+// Keeps the newest intact and the newest damaged copies dated up to `now`,
+// `taken` (of its kind) among them whatever its date.
+void RemoveCopiesRetentionLetsGo(const std::string& database, const std::string& now,
+                                 const std::string& taken, bool takenDamaged) {
+  std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
+  std::erase_if(copies, [&](const TSafetyCopy& copy) {
+    return copy.time > now || fs::path(copy.path).filename() == taken;
+  });
+  for (const bool damaged : {false, true}) {
+    std::vector<TSafetyCopy> kind;
+    std::copy_if(copies.begin(), copies.end(), std::back_inserter(kind),
+                 [&](const TSafetyCopy& copy) { return copy.damaged == damaged; });
+    const std::size_t room = kKeptSafetyCopies - (damaged == takenDamaged ? 1 : 0);
+    for (std::size_t index = 0; index + room < kind.size(); ++index) Remove(kind[index]);
+  }
 }
 
 }  // namespace
 
-std::string SafetyCopyDirectory() {
-  return XdgDirectory("XDG_STATE_HOME", "/.local/state") + "/ellipsoid-editor/backups";
-}
-
-std::vector<TSafetyCopy> SafetyCopiesOf(const std::string& database) {
-  const std::string prefix = NamePrefix(database), suffix = NameSuffix(database);
-  std::vector<TSafetyCopy> copies;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(SafetyCopyDirectory(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() != prefix.size() + kTimeLength + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix))
-      continue;
-    copies.push_back(
-        {entry.path().string(), ReadableTime(std::string_view(name).substr(prefix.size()))});
-  }
-  std::sort(copies.begin(), copies.end(),
-            [](const TSafetyCopy& a, const TSafetyCopy& b) { return a.path < b.path; });
-  return copies;
-}
-
-TCopyOutcome TakeSafetyCopy(const std::string& database) {
-  const auto now = std::chrono::system_clock::now();
+TCopyResult TakeSafetyCopy(const std::string& database) {
+  const std::string now = TimeInName(std::chrono::system_clock::now());
   struct stat file;
   if (stat(database.c_str(), &file) != 0) {
-    if (errno == ENOENT) return TCopyOutcome::NoDatabase;
+    if (errno == ENOENT) return {TCopyOutcome::NoDatabase, {}};
     throw SystemError(database);
   }
-  if (file.st_size == 0) return TCopyOutcome::NoDatabase;
-  const timespec stamp = ChangeStamp(database, file);
-
-  const std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
-  if (!copies.empty() && HasStamp(copies.back().path, stamp)) return TCopyOutcome::Unchanged;
+  if (file.st_size == 0) return {TCopyOutcome::NoDatabase, {}};
 
   const std::string directory = SafetyCopyDirectory();
-  std::error_code error;
-  fs::create_directories(directory, error);
-  if (error) throw std::runtime_error(directory + ": " + error.message());
-  const std::string name = NamePrefix(database) + TimeInName(now) + NameSuffix(database);
-  PartialCopy partial(directory + "/." + name + ".partial");
+  CreatePrivateDirectories(directory);
+  const TDirectoryLock lock(directory);
+  RemoveLeftovers(database, directory);
+  TCopyResult result{TCopyOutcome::Unchanged, {}};
+
+  // Reported once each; none counts, and none is removed.
+  TCopyRecord record = ReadCopyRecord(database);
+  std::set<std::string> future;
+  for (const TSafetyCopy& copy : SafetyCopiesOf(database)) {
+    if (copy.time <= now) continue;
+    const std::string name = fs::path(copy.path).filename().string();
+    future.insert(name);
+    if (!record.reportedFuture.contains(name))
+      result.notes.push_back(copy.path + " is dated " + copy.takenAt +
+                             ", in the future: the clock was ahead when it was taken, or is " +
+                             "behind now. It is kept, and not counted among the newest " +
+                             std::to_string(kKeptSafetyCopies));
+  }
+  const bool newlyReported = future != record.reportedFuture;
+  record.reportedFuture = future;
+
+  const std::string stamp = ChangeStamp(database);  // before SQLite opens the file
+  struct stat last;
+  if (!record.copyName.empty() && record.stamp == stamp &&
+      stat((directory + "/" + record.copyName).c_str(), &last) == 0) {
+    if (newlyReported) WriteCopyRecord(database, record);
+    return result;
+  }
+
+  const std::string name = CopyName(database, now, false);
+  TPartialCopy partial(directory + "/" + PartialCopyName(name), file.st_mode & 0777);
   CopyDatabase(database, partial.Path());
-  const timespec times[2] = {stamp, stamp};
-  if (utimensat(AT_FDCWD, partial.Path().c_str(), times, 0) != 0) throw SystemError(partial.Path());
-  partial.KeepAs(directory + "/" + name);
-  RemoveCopiesBeyondTheNewest(database);
-  return TCopyOutcome::Taken;
+  const std::string finding = QuickCheckFinding(partial.Path());
+  const std::string kept = finding.empty() ? name : CopyName(database, now, true);
+  partial.KeepAs(directory + "/" + kept);
+  if (!finding.empty())
+    result.notes.push_back(database + " fails SQLite's quick check (" + finding +
+                           "): its copy is kept as damaged, apart from the intact ones");
+  record.copyName = kept;
+  record.stamp = stamp;
+  WriteCopyRecord(database, record);
+  result.outcome = TCopyOutcome::Taken;
+  RemoveCopiesRetentionLetsGo(database, now, kept, !finding.empty());
+  return result;
 }

@@ -14,8 +14,10 @@ constexpr TProgramText kProgram = {
     "Usage: ellipsoid-editor-backup DATABASE\n"
     "Takes a consistent copy of DATABASE into $XDG_STATE_HOME/ellipsoid-editor/backups\n"
     "(~/.local/state/ellipsoid-editor/backups), named by the file and the time, and keeps\n"
-    "the newest 10 copies of it. No copy is taken when the file is missing or empty, or\n"
-    "has not changed since the newest copy.\n"
+    "the newest 10 copies of it (and apart from them the newest 10 of a file that fails\n"
+    "SQLite's quick check, named ...-damaged.s3db). No copy is taken when the file is\n"
+    "missing or empty, or has not changed since the last copy. A copy dated in the\n"
+    "future is kept, not counted, and reported once.\n"
     "Exit status: 0 a copy taken or none needed, 1 the copy failed, 2 wrong arguments.\n"};
 
 }  // namespace
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    TakeSafetyCopy(arguments[0]);
+    for (const std::string& note : TakeSafetyCopy(arguments[0]).notes) Complain(kProgram, note);
     return 0;
   } catch (const std::exception& error) {
     Complain(kProgram, std::string("no safety copy taken: ") + error.what());

@@ -23,9 +23,9 @@ constexpr TProgramText kProgram = {
     "Usage: ellipsoid-editor-open DIR\n"
     "Starts the editor on DIR/datums.s3db, as the desktop menu starts it (with a safety\n"
     "copy first), leaving the settings file that names your usual database alone.\n"
-    "DIR may also be the path of that datums.s3db itself. A missing directory, a\n"
-    "directory without datums.s3db or a file of another name is refused, and nothing\n"
-    "is created.\n"
+    "DIR may also be the path of that datums.s3db itself; when that is a link, the\n"
+    "editor opens the link as named. A missing directory, a directory without\n"
+    "datums.s3db or a file of another name is refused, and nothing is created.\n"
     "Exit status: the editor's; 2 when refused or when the editor could not be started.\n"};
 
 pid_t editor = 0;

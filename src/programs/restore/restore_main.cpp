@@ -23,7 +23,8 @@ constexpr TProgramText kProgram = {
     "       ellipsoid-editor-restore [--database FILE] --from COPY --code CODE [--replace]\n"
     "                                [--dry-run]\n"
     "--list prints the safety copies of the configured database (or of FILE),\n"
-    "oldest first: the time each was taken, its number of rows and its path.\n"
+    "oldest first: the time each was taken, its number of rows and its path; a\n"
+    "copy of a file that failed SQLite's quick check is marked damaged.\n"
     "--from COPY --code CODE puts the rows with the code CODE from the copy COPY\n"
     "(a path, or a name from the list) back into the database, unchanged, in one\n"
     "transaction. When the database has rows with that code already it refuses,\n"
@@ -75,7 +76,9 @@ std::optional<TRestoreArguments> Parse(const std::vector<std::string>& arguments
 
 int List(const std::string& database) {
   for (const TSafetyCopy& copy : SafetyCopiesOf(database))
-    std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path << "\n";
+    std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path
+              << (copy.damaged ? "  (damaged: the database failed SQLite's quick check)" : "")
+              << "\n";
   return 0;
 }
 

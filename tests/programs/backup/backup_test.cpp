@@ -1,6 +1,7 @@
 // ellipsoid-editor-backup, the launcher's safety copy, run as the launcher
 // runs it on real files in a temporary home: what it prints, its exit code,
 // and the copies and the database afterwards.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <sstream>
 
+#include "programs/backup/backup_program.h"
 #include "support/database_file.h"
 #include "support/immutable.h"
 #include "support/other_program.h"
@@ -17,26 +20,35 @@
 
 namespace {
 
-const std::string kBackup = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-backup";
-
-CommandResult Backup(const std::string& database) {
-  return RunCommand({kBackup, database});
-}
-
 timespec ModificationTime(const std::string& path) {
   struct stat file {};
   stat(path.c_str(), &file);
   return file.st_mtim;
 }
 
-// A change another program commits, so that the file's time moves on.
-void Change(const std::string& database, int n) {
-  ExecSql(database,
-          "UPDATE ELLIPSOIDS SET NAME = 'Changed " + std::to_string(n) + "' WHERE CODE = '7030'");
-}
-
 class SafetyCopy : public ::testing::Test {
  protected:
+  std::string Copy(const std::string& name) const { return home.CopyDirectory() + "/" + name; }
+  // Points the settings at `directory`, as the user's configured one.
+  void Configure(const std::string& directory) {
+    std::filesystem::create_directories(home.File("config/ellipsoid-editor"));
+    std::ofstream(home.File("config/ellipsoid-editor/ellipsoid-editor.conf"))
+        << "[General]\nDatabaseDirectory=" << directory << "\n";
+  }
+  // The paths ellipsoid-editor-restore --list prints, in its order.
+  std::vector<std::string> ListedPaths() const {
+    const CommandResult list =
+        RunCommand({ELLIPSOID_BINARY_DIR "/ellipsoid-editor-restore", "--list"});
+    EXPECT_EQ(list.exitCode, 0) << list.errors;
+    std::vector<std::string> paths;
+    std::istringstream lines(list.output);
+    for (std::string line; std::getline(lines, line);) {
+      const auto start = line.find("  " + home.CopyDirectory());
+      paths.push_back(start == std::string::npos ? line : line.substr(start + 2));
+    }
+    return paths;
+  }
+
   UserHome home;
 };
 
@@ -183,7 +195,7 @@ TEST_F(SafetyCopy, AReadOnlyCopyDirectoryIsReportedAndTheOldCopiesStay) {
   EXPECT_EQ(result.output, "");
   EXPECT_TRUE(result.errors.starts_with("ellipsoid-editor-backup: no safety copy taken: "))
       << result.errors;
-  EXPECT_NE(result.errors.find("unable to open database file"), std::string::npos) << result.errors;
+  EXPECT_NE(result.errors.find("Operation not permitted"), std::string::npos) << result.errors;
   readOnly.Undo();
   EXPECT_EQ(home.CopyNames(), copies);
   EXPECT_TRUE(FileBytes(home.Database()) == before);
@@ -240,4 +252,248 @@ TEST(SafetyCopyProgram, AnswersHelpVersionAndWrongArguments) {
     EXPECT_TRUE(result.errors.starts_with(c.errorsStart));
     EXPECT_EQ(c.exitCode == 0, result.errors.empty());
   }
+}
+
+// Whatever the clock said when copies were taken: the new copy is kept, the
+// ones dated in the future are reported once and kept out of the count, and
+// "unchanged" means unchanged since the copy taken last.
+TEST_F(SafetyCopy, CopiesDatedInTheFutureNeverCostACopy) {
+  CreateSampleDatabase(home.Database());
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const std::string first = home.CopyNames().at(0);
+  const std::string tag = first.substr(first.size() - std::string("1a2b3c4d.s3db").size());
+  std::vector<std::string> future;
+  for (int day = 1; day <= 10; ++day) {
+    future.push_back("datums-2099-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +
+                     "T000000.000Z-" + tag);
+    std::filesystem::copy_file(Copy(first), Copy(future.back()));
+  }
+
+  Change(home.Database(), 1);
+  const CommandResult reported = Backup(home.Database());
+  EXPECT_EQ(reported.exitCode, 0);
+  std::string expected;
+  for (int day = 1; day <= 10; ++day)
+    expected += "ellipsoid-editor-backup: " + Copy(future[day - 1]) + " is dated 2099-01-" +
+                (day < 10 ? "0" : "") + std::to_string(day) +
+                " 00:00:00.000 UTC, in the future: the clock was ahead when it was taken, or is "
+                "behind now. It is kept, and not counted among the newest 10\n";
+  EXPECT_EQ(reported.errors, expected);
+  std::vector<std::string> taken = {first};
+  auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 12u) << "the copy just taken was removed";
+  taken.push_back(names[1]);
+  EXPECT_EQ(NameOf7030(Copy(taken[1])), "Changed 1");
+
+  // Unchanged since the copy taken last, not since the newest by name.
+  const CommandResult unchanged = Backup(home.Database());
+  EXPECT_EQ(unchanged.exitCode, 0);
+  EXPECT_EQ(unchanged.errors, "") << "reported twice";
+  EXPECT_EQ(home.CopyNames(), names) << "an unchanged file was copied again";
+
+  for (int n = 2; n <= 12; ++n) {
+    Change(home.Database(), n);
+    const CommandResult result = Backup(home.Database());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    names = home.CopyNames();
+    ASSERT_EQ(names.size(), std::min<std::size_t>(n + 1, 10) + 10);
+    taken.push_back(names[names.size() - 11]);  // the newest dated up to now
+    EXPECT_EQ(NameOf7030(Copy(taken.back())), "Changed " + std::to_string(n));
+  }
+  // The newest ten states copied, and every copy dated in the future.
+  std::vector<std::string> kept(taken.end() - 10, taken.end());
+  kept.insert(kept.end(), future.begin(), future.end());
+  EXPECT_EQ(home.CopyNames(), kept);
+}
+
+// Ten runs on a file unchanged since its second copy keep the first state.
+TEST_F(SafetyCopy, AnUnchangedFileIsComparedWithTheCopyTakenLast) {
+  CreateSampleDatabase(home.Database());
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  Change(home.Database(), 1);
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 2u);
+  for (int run = 0; run < 10; ++run) ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  EXPECT_EQ(home.CopyNames(), names);
+  EXPECT_EQ(NameOf7030(Copy(names[0])), "WGS 84");
+}
+
+// A change that leaves the file's size, inode and time as they were (a file
+// system whose times are coarser than the changes) is still a change: SQLite's
+// change counter in the header moved.
+TEST_F(SafetyCopy, AChangeIsToldWithoutTheFilesTime) {
+  CreateSampleDatabase(home.Database());
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const timespec before = ModificationTime(home.Database());
+  const auto size = std::filesystem::file_size(home.Database());
+  Change(home.Database(), 1);
+  const timespec times[2] = {before, before};
+  ASSERT_EQ(utimensat(AT_FDCWD, home.Database().c_str(), times, 0), 0);
+  ASSERT_EQ(ModificationTime(home.Database()).tv_nsec, before.tv_nsec);
+  ASSERT_EQ(std::filesystem::file_size(home.Database()), size);
+
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(NameOf7030(Copy(names[1])), "Changed 1");
+}
+
+// Two databases named datums.s3db in two directories: each keeps its own ten
+// copies, and --list shows only the configured one's.
+TEST_F(SafetyCopy, AnotherDatabaseOfTheSameNameKeepsItsCopiesApart) {
+  const std::string mine = home.File("mine/datums.s3db"), other = home.File("other/datums.s3db");
+  for (const std::string& database : {mine, other}) {
+    std::filesystem::create_directories(std::filesystem::path(database).parent_path());
+    CreateSampleDatabase(database);
+  }
+  Configure(home.File("mine"));
+  for (int n = 1; n <= 10; ++n) {
+    Change(mine, n);
+    ASSERT_EQ(Backup(mine).exitCode, 0);
+  }
+  const auto minesCopies = home.CopyNames();
+  ASSERT_EQ(minesCopies.size(), 10u);
+  Change(other, 1);
+  ASSERT_EQ(Backup(other).exitCode, 0);
+  ASSERT_EQ(home.CopyNames().size(), 11u);
+
+  std::vector<std::string> listed;
+  for (const std::string& name : minesCopies) listed.push_back(Copy(name));
+  EXPECT_EQ(ListedPaths(), listed);
+  for (const std::string& name : minesCopies)
+    EXPECT_TRUE(std::filesystem::exists(Copy(name))) << name << " was removed";
+}
+
+// The copies belong to the path the links lead to, whether or not the file
+// is there: a database behind a linked directory, or a link to a drive that
+// is not mounted, still lists its copies.
+TEST_F(SafetyCopy, CopiesOfALinkedDatabaseAreListedWhileItsFileIsAway) {
+  namespace fs = std::filesystem;
+  const std::string drive = home.File("drive"), away = home.File("drive, unmounted");
+  const struct {
+    std::string name;
+    std::function<void()> link;  // makes home/linked/datums.s3db lead into the drive
+  } cases[] = {
+      {"a linked directory",
+       [&] { fs::create_directory_symlink(drive + "/geodesy", home.File("linked")); }},
+      {"a link to the file",
+       [&] {
+         fs::create_directories(home.File("linked"));
+         fs::create_symlink(drive + "/geodesy/datums.s3db", home.File("linked/datums.s3db"));
+       }},
+  };
+  Configure(home.File("linked"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& path : {home.File("linked"), drive, away, home.File("state")})
+      fs::remove_all(path);
+    fs::create_directories(drive + "/geodesy");
+    CreateSampleDatabase(drive + "/geodesy/datums.s3db");
+    c.link();
+    const std::string database = home.File("linked/datums.s3db");
+    ASSERT_EQ(Backup(database).exitCode, 0);
+    Change(database, 1);
+    ASSERT_EQ(Backup(database).exitCode, 0);
+    const auto listed = ListedPaths();
+    ASSERT_EQ(listed.size(), 2u);
+
+    fs::rename(drive, away);  // the drive unmounted
+    EXPECT_EQ(ListedPaths(), listed);
+    const CommandResult backup = Backup(database);
+    EXPECT_EQ(backup.exitCode, 0) << backup.errors;
+    fs::rename(away, drive);
+    fs::remove(drive + "/geodesy/datums.s3db");  // the file deleted, its directory there
+    EXPECT_EQ(ListedPaths(), listed);
+  }
+}
+
+// A database in WAL mode reached through a link: SQLite keeps its WAL file
+// beside the link's target, and a change only there is copied.
+TEST_F(SafetyCopy, AChangeOnlyInTheWalFileOfALinkedDatabaseIsCopied) {
+  const std::string target = home.File("shared/geodesy.sqlite");
+  std::filesystem::create_directories(home.File("shared"));
+  CreateSampleDatabase(target);
+  ExecSql(target, "PRAGMA journal_mode=WAL");
+  std::filesystem::create_symlink("../../shared/geodesy.sqlite", home.Database());
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  OtherProgramLock reader(home.Database());  // keeps the commit in the WAL file
+  const timespec fileTime = ModificationTime(target);
+  Change(home.Database(), 1);
+  ASSERT_TRUE(std::filesystem::file_size(target + "-wal") > 0);
+  ASSERT_FALSE(std::filesystem::exists(home.Database() + "-wal"));
+  ASSERT_EQ(ModificationTime(target).tv_nsec, fileTime.tv_nsec);
+
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(NameOf7030(Copy(names[1])), "Changed 1");
+  // The WAL file still holds the change: the same frames, no new copy.
+  ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  EXPECT_EQ(home.CopyNames(), names);
+}
+
+TEST_F(SafetyCopy, ACopyHasTheDatabasesPermissionBitsInAPrivateDirectory) {
+  CreateSampleDatabase(home.Database());
+  for (const mode_t mode : {0600, 0640, 0664, 0400}) {
+    SCOPED_TRACE(mode);
+    std::filesystem::remove_all(home.File("state"));
+    ASSERT_EQ(chmod(home.Database().c_str(), mode), 0);
+    ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+    struct stat copy {
+    }, directory{};
+    ASSERT_EQ(stat(Copy(home.CopyNames().at(0)).c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, mode);
+    ASSERT_EQ(stat(home.File("state").c_str(), &directory), 0);
+    EXPECT_EQ(directory.st_mode & 07777, 0700u);
+  }
+}
+
+// A file that opens but fails SQLite's quick check is copied, named and listed
+// as damaged, and the ten intact copies before it stay.
+TEST_F(SafetyCopy, ADamagedFileIsCopiedAsDamagedBesideTheIntactCopies) {
+  CreateSampleDatabase(home.Database());
+  for (int n = 1; n <= 10; ++n) {
+    Change(home.Database(), n);
+    ASSERT_EQ(Backup(home.Database()).exitCode, 0);
+  }
+  const auto intact = home.CopyNames();
+  ASSERT_EQ(intact.size(), 10u);
+  // The table's page points its first row outside the page.
+  const long page = std::stol(*QueryValue(home.Database(), "PRAGMA page_size"));
+  const long root = std::stol(
+      *QueryValue(home.Database(), "SELECT rootpage FROM sqlite_master WHERE name = 'ELLIPSOIDS'"));
+  {
+    std::fstream file(home.Database(), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg((root - 1) * page);
+    ASSERT_EQ(file.get(), 0x0d) << "not a table leaf";
+    file.seekp((root - 1) * page + 8);
+    file.write("\xff\xf0", 2);
+  }
+  ASSERT_NE(QueryValue(home.Database(), "PRAGMA quick_check"), "ok");
+
+  const CommandResult result = Backup(home.Database());
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.errors.starts_with("ellipsoid-editor-backup: " + home.Database() +
+                                        " fails SQLite's quick check ("))
+      << result.errors;
+  EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << "one line";
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 10), intact);
+  EXPECT_TRUE(names[10].ends_with("-damaged.s3db")) << names[10];
+  EXPECT_NE(QueryValue(Copy(names[10]), "PRAGMA quick_check"), "ok");
+
+  const CommandResult list =
+      RunCommand({ELLIPSOID_BINARY_DIR "/ellipsoid-editor-restore", "--list"});
+  EXPECT_TRUE(list.output.ends_with("  " + Copy(names[10]) +
+                                    "  (damaged: the database failed SQLite's quick check)\n"))
+      << list.output;
+  EXPECT_EQ(std::count(list.output.begin(), list.output.end(), '\n'), 11);
+  EXPECT_EQ(list.output.find("damaged: "), list.output.rfind("damaged: "));
+
+  // Unchanged, it is not copied again.
+  EXPECT_EQ(Backup(home.Database()).errors, "");
+  EXPECT_EQ(home.CopyNames(), names);
 }

@@ -1,13 +1,19 @@
 // The installed launcher, the desktop entry's command, takes a safety copy
 // of the database before it starts the editor: on the first launch, not
 // again while the file is unchanged, again after a change; a copy that fails
-// is reported on stderr and the editor starts all the same.
+// is reported on stderr and the editor starts all the same. On an unchanged
+// file with content it starts no program but the editor.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
+#include "programs/backup/backup_program.h"
 #include "support/database_file.h"
 #include "support/immutable.h"
+#include "support/other_program.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
 #include "support/user_home.h"
@@ -73,4 +79,57 @@ TEST_F(LauncherSafetyCopy, AFailedCopyIsReportedAndTheEditorStartsAnyway) {
   EXPECT_TRUE(errors.starts_with("ellipsoid-editor-backup: no safety copy taken: ")) << errors;
   readOnly.Undo();
   EXPECT_EQ(home.CopyNames(), copies);
+}
+
+// The seeding script and the backup program, each wrapped to note in a log
+// that it ran: the usual start runs neither.
+TEST_F(LauncherSafetyCopy, AnUnchangedFileWithContentStartsNoOtherProgram) {
+  const std::string log = home.File("helpers-run");
+  for (const char* helper : {"libexec/ellipsoid-editor/seed-database",
+                             "libexec/ellipsoid-editor/ellipsoid-editor-backup"}) {
+    const std::string path = prefix.File(helper);
+    std::filesystem::rename(path, path + ".real");
+    std::ofstream(path) << "#!/bin/sh\necho " << std::filesystem::path(helper).filename().string()
+                        << " >>\"" << log << "\"\nexec \"$0.real\" \"$@\"\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+  }
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(FileBytes(log), "seed-database\nellipsoid-editor-backup\n") << "the first launch";
+  ASSERT_EQ(home.CopyNames().size(), 1u);
+
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(FileBytes(log), "seed-database\nellipsoid-editor-backup\n") << "an unchanged file";
+
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(FileBytes(log), "seed-database\nellipsoid-editor-backup\nellipsoid-editor-backup\n");
+  EXPECT_EQ(home.CopyNames().size(), 2u);
+}
+
+// A double click: two launches at once, the first one's copy held at its
+// start by another program's write. One copy, and neither launch says a word.
+TEST_F(LauncherSafetyCopy, TwoLaunchesAtOnceTakeOneCopyAndSayNothing) {
+  CreateSampleDatabase(home.Database());
+  // In place of the editor, a stand-in that ends at once.
+  std::filesystem::remove(prefix.File("bin/ellipsoid-editor"));
+  std::ofstream(prefix.File("bin/ellipsoid-editor")) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::permissions(prefix.File("bin/ellipsoid-editor"),
+                               std::filesystem::perms::owner_all);
+  const std::string launcher = prefix.File("bin/ellipsoid-editor-launch");
+  CommandResult first{}, second{};
+  {
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    std::thread one([&] { first = RunCommand({launcher}); });
+    EXPECT_TRUE(WaitForPartialCopy(home, 20)) << "the copy did not begin";
+    std::thread two([&] { second = RunCommand({launcher}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    writer.Release();
+    one.join();
+    two.join();
+  }
+  for (const CommandResult* launch : {&first, &second}) {
+    EXPECT_EQ(launch->exitCode, 0);
+    EXPECT_EQ(launch->output + launch->errors, "");
+  }
+  EXPECT_EQ(home.CopyNames().size(), 1u);
 }

@@ -4,12 +4,16 @@
 // nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "support/database_file.h"
+#include "support/immutable.h"
 #include "support/program.h"
 #include "support/user_home.h"
 
@@ -46,7 +50,35 @@ class Open : public ::testing::Test {
     std::ofstream(home.File("config/QtProject.conf")) << "[Qt]\nstyle=Fusion\n";
   }
 
+  // This build installed into a prefix in the home; returns the prefix.
+  std::string Install() const {
+    const std::string prefix = home.File("prefix");
+    EXPECT_EQ(
+        RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix}).exitCode,
+        0);
+    return prefix;
+  }
+
   UserHome home;
+};
+
+// An environment variable set for one test.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (old_.empty())
+      unsetenv(name_);
+    else
+      setenv(name_, old_.c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
 };
 
 }  // namespace
@@ -89,6 +121,74 @@ TEST_F(Open, StartsTheEditorOnTheDirectorysDatabaseLeavingTheSettingsAlone) {
     EXPECT_FALSE(fs::exists(home.File("usual"))) << "the usual database was created";
     EXPECT_EQ(IntegrityCheck(database), "ok");
   }
+}
+
+// proj/datums.s3db is a link to ../shared/geodesy.sqlite: the editor opens
+// the link the user named, through which SQLite edits geodesy.sqlite, and no
+// sample appears beside it.
+TEST_F(Open, ALinkNamedIsOpenedAsNamedAndNothingIsMadeBesideItsTarget) {
+  const std::string prefix = Install();
+  fs::create_directories(home.File("proj"));
+  fs::create_directories(home.File("shared"));
+  const std::string target = home.File("shared/geodesy.sqlite");
+  CreateSampleDatabase(target);
+  ExecSql(target, "DELETE FROM ELLIPSOIDS WHERE CODE <> '7030'");
+  fs::create_symlink("../shared/geodesy.sqlite", home.File("proj/datums.s3db"));
+  const auto shared = Tree(home.File("shared"));
+  {
+    // Named relative to the working directory, as typed in a terminal.
+    RunningProgram open({"/bin/sh", "-c", "cd \"$0\" && exec \"$1\" proj/datums.s3db", home.Path(),
+                         prefix + "/bin/ellipsoid-editor-open"});
+    ASSERT_TRUE(WaitUntilAnyProcessOpens(prefix + "/bin/ellipsoid-editor", target, 20))
+        << "no editor on " << target;
+    const auto runtime = Tree(home.File("runtime"));
+    const std::string session = runtime.begin()->first;
+    EXPECT_EQ(
+        runtime.at(session + "/ellipsoid-editor/ellipsoid-editor.conf"),
+        "[General]\nDatabaseDirectory=\"" + fs::canonical(home.File("proj")).string() + "\"\n");
+    ASSERT_EQ(home.CopyNames().size(), 1u);
+    EXPECT_EQ(QueryValue(home.CopyDirectory() + "/" + home.CopyNames()[0],
+                         "SELECT COUNT(*) FROM ELLIPSOIDS"),
+              "1");
+  }
+  EXPECT_EQ(Tree(home.File("shared")), shared) << "something was made beside the link's target";
+  EXPECT_TRUE(fs::is_symlink(home.File("proj/datums.s3db")));
+}
+
+// After su, XDG_RUNTIME_DIR names a directory the user cannot write: the
+// session's settings go to a private directory in $TMPDIR instead.
+TEST_F(Open, AnUnwritableRuntimeDirectoryGivesWayToAPrivateOneElsewhere) {
+  const std::string prefix = Install();
+  const std::string directory = home.File("north");
+  fs::create_directories(directory);
+  CreateSampleDatabase(directory + "/datums.s3db");
+  fs::create_directories(home.File("tmp"));
+  const ScopedVariable tmpdir("TMPDIR", home.File("tmp"));
+  fs::permissions(home.File("runtime"), fs::perms::owner_read | fs::perms::owner_exec);
+  Immutable unwritable(home.File("runtime"));  // root writes in spite of the mode
+  if (geteuid() == 0 && !unwritable.Applied()) GTEST_SKIP() << "chattr +i is refused here";
+  {
+    RunningProgram open({prefix + "/bin/ellipsoid-editor-open", directory});
+    ASSERT_TRUE(
+        WaitUntilAnyProcessOpens(prefix + "/bin/ellipsoid-editor", directory + "/datums.s3db", 20))
+        << "no editor";
+    const auto sessions = Tree(home.File("tmp"));
+    const auto found = std::find_if(sessions.begin(), sessions.end(), [](const auto& entry) {
+      return entry.first.starts_with("ellipsoid-editor-open.");
+    });
+    ASSERT_NE(found, sessions.end());
+    const std::string session = found->first.substr(0, found->first.find('/'));
+    EXPECT_TRUE(session.starts_with("ellipsoid-editor-open.")) << session;
+    EXPECT_EQ(sessions.at(session + "/ellipsoid-editor/ellipsoid-editor.conf"),
+              "[General]\nDatabaseDirectory=\"" + directory + "\"\n");
+    struct stat status {};
+    ASSERT_EQ(stat((home.File("tmp") + "/" + session).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+  }
+  for (const auto& [name, content] : Tree(home.File("tmp")))  // Qt's runtime-USER may stay
+    EXPECT_FALSE(name.starts_with("ellipsoid-editor-open.")) << "the session's settings were left";
+  unwritable.Undo();
+  fs::permissions(home.File("runtime"), fs::perms::owner_all);
 }
 
 TEST_F(Open, RefusesWhatIsNoDatabaseDirectoryAndCreatesNothing) {

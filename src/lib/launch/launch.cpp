@@ -1,0 +1,74 @@
+#include "lib/launch/launch.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lib/location/database_location.h"
+#include "lib/safety_copies/change_stamp.h"
+
+extern char** environ;
+
+namespace {
+
+// The launcher's own directory, where the editor is installed beside it.
+std::string OwnDirectory() {
+  char path[4096];
+  const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return ".";
+  const std::string self(path, length);
+  return self.substr(0, self.rfind('/'));
+}
+
+// Runs a program and waits for it; what it says goes to our stdout and
+// stderr, and how it ends does not matter here.
+void RunAndWait(std::vector<std::string> argv) {
+  std::vector<char*> arguments;
+  for (std::string& argument : argv) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+  pid_t child;
+  if (const int error =
+          posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
+      error != 0) {
+    std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s\n", arguments[0], std::strerror(error));
+    return;
+  }
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool MayNeedSeeding(const char* database) {
+  struct stat entry;
+  if (lstat(database, &entry) != 0) return true;
+  if (!S_ISLNK(entry.st_mode)) return entry.st_size == 0;
+  struct stat target;
+  return stat(database, &target) != 0 || !S_ISREG(target.st_mode) || target.st_size == 0;
+}
+
+int Launch(const TInstalledLayout& layout, char** argv) {
+  const std::string bin = OwnDirectory();
+  const std::string prefix = bin + "/" + layout.binToPrefix + "/";
+  try {
+    const std::string database = DatabaseFilePath();
+    if (MayNeedSeeding(database.c_str()))
+      RunAndWait({prefix + layout.seedScript, prefix + layout.sample, database});
+    if (NeedsSafetyCopy(database)) RunAndWait({prefix + layout.backupProgram, database});
+  } catch (const std::exception& error) {
+    // A settings file the editor cannot use: it says so in its error dialog.
+    std::fprintf(stderr, "ellipsoid-editor-launch: %s\n", error.what());
+  }
+  std::string editor = bin + "/ellipsoid-editor";
+  argv[0] = editor.data();
+  execv(argv[0], argv);
+  std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s\n", argv[0], std::strerror(errno));
+  return 127;
+}
