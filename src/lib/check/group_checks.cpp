@@ -128,9 +128,9 @@ std::vector<TFinding> TGroupChecks::Findings() const {
     // Each row names the first row of the group with another code than its own.
     std::map<std::string, std::size_t> rowsOfCode;
     for (const TMember& member : members) ++rowsOfCode[member.code.text];
-    const auto firstOther = std::find_if(members.begin(), members.end(), [&](const TMember& m) {
-      return m.code.text != members[0].code.text;
-    });
+    const std::string& firstCode = members[0].code.text;
+    const auto firstOther = std::find_if(
+        members.begin(), members.end(), [&](const TMember& m) { return m.code.text != firstCode; });
     if (firstOther == members.end()) continue;  // duplicates of one code only
     for (const TMember& member : members) {
       if (member.definedByEpsg) continue;
