@@ -1,6 +1,8 @@
 #include "gui/window/help_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +30,12 @@ QString DatabaseFileShown(const std::string& path) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
   return QString::fromStdString(error ? path : absolute.string());
+}
+
+// Where the package installs the README, beside this program's prefix.
+QString InstalledReadme() {
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" ELLIPSOID_BIN_TO_DOC
+                                                                  "/README.md.gz");
 }
 
 }  // namespace
@@ -70,7 +78,8 @@ THelpDialog::THelpDialog(QWidget* parent, const QString& databaseFile,
   form->addRow("Safety copies:", ReadOnlyBox(this, "helpSafetyCopies", safetyCopyDirectory));
   auto* more = new QLabel(
       "The desktop entry's ellipsoid-editor-launch takes a safety copy before each session.\n"
-      "More in \"man ellipsoid-editor\" and /usr/share/doc/ellipsoid-editor/README.md.gz.",
+      "More in \"man ellipsoid-editor\" and " +
+          InstalledReadme() + ".",
       this);
   more->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

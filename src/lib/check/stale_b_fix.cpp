@@ -7,22 +7,24 @@
 
 namespace {
 
-std::vector<TStaleBChange> StaleRows(const TPlainDatabase& file) {
+TStaleBFix StaleRows(const TPlainDatabase& file) {
   TEllipsoidRowReader reader(file);
   TEllipsoidRow row;
-  std::vector<TStaleBChange> changes;
+  TStaleBFix fix;
   while (reader.Next(row)) {
     std::optional<double> derived;
     try {
       derived = StaleSemiMinorAxis(row);
-    } catch (const std::exception&) {
-      continue;  // nothing to derive; the check reports it
+    } catch (const std::exception& error) {
+      fix.leftAsTheyAre.push_back(FindingOf(
+          row, "stale-b", std::string("B cannot be derived from A and INV_F: ") + error.what()));
+      continue;
     }
     if (derived)
-      changes.push_back(
+      fix.changes.push_back(
           {row.position, row.code, row.name, row.a, row.invF, row.b.number, *derived});
   }
-  return changes;
+  return fix;
 }
 
 // The value as the row holds it, so that `IS` finds that row.
@@ -49,14 +51,14 @@ void Bind(sqlite3_stmt* statement, int index, const TCell& cell) {
 
 }  // namespace
 
-std::vector<TStaleBChange> FixStaleSemiMinorAxes(const std::string& database) {
+TStaleBFix FixStaleSemiMinorAxes(const std::string& database) {
   const TPlainDatabase file(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
   // EXCLUSIVE waits up to two seconds for other programs' reads (the open
   // editor's): the file is known to be free before a copy is taken.
   file.Exec("BEGIN EXCLUSIVE");
-  const bool anyStale = !StaleRows(file).empty();
+  TStaleBFix found = StaleRows(file);
   file.Exec("ROLLBACK");
-  if (!anyStale) return {};
+  if (found.changes.empty()) return found;
 
   try {
     TakeSafetyCopy(database);
@@ -65,13 +67,13 @@ std::vector<TStaleBChange> FixStaleSemiMinorAxes(const std::string& database) {
   }
 
   file.Exec("BEGIN EXCLUSIVE");
-  const std::vector<TStaleBChange> changes = StaleRows(file);  // as the rows are now
+  TStaleBFix fix = StaleRows(file);  // as the rows are now
   // The row is found by its values: this works for a table of any key, and
   // identical rows get the same B.
   TPlainStatement update(file,
                          "UPDATE ELLIPSOIDS SET B = ?1 WHERE CODE IS ?2 AND A IS ?3 AND B IS ?4 "
                          "AND INV_F IS ?5");
-  for (const TStaleBChange& change : changes) {
+  for (const TStaleBChange& change : fix.changes) {
     sqlite3_reset(update.Handle());
     sqlite3_bind_double(update.Handle(), 1, change.newB);
     Bind(update.Handle(), 2, change.code);
@@ -81,5 +83,5 @@ std::vector<TStaleBChange> FixStaleSemiMinorAxes(const std::string& database) {
     update.Run();
   }
   file.Exec("COMMIT");
-  return changes;
+  return fix;
 }

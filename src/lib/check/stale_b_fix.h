@@ -12,11 +12,17 @@ struct TStaleBChange {
   double oldB, newB;
 };
 
+struct TStaleBFix {
+  std::vector<TStaleBChange> changes;  // in the rows' order
+  // Rows whose B cannot be derived (INV_F = 0, say): left as they are, each
+  // with the finding the check reports for it.
+  std::vector<TFinding> leftAsTheyAre;
+};
+
 // In one transaction on `database`, after taking a safety copy of it as the
 // launcher does (none when no B is stale): sets each stale B to
-// the editor's derivation (a row whose B cannot be derived, INV_F = 0 say,
-// is left as it is). Returns the changes in the rows' order. Throws
+// the editor's derivation. Throws
 // TSqliteError, Locked() when another program holds the file, before
 // anything is written; std::runtime_error when no safety copy could be
 // taken, and then nothing is written either.
-std::vector<TStaleBChange> FixStaleSemiMinorAxes(const std::string& database);
+TStaleBFix FixStaleSemiMinorAxes(const std::string& database);

@@ -1,8 +1,9 @@
 // ellipsoid-editor-check: reads the configured database (or the one named by
 // --database) read-only and prints what looks wrong in it, one finding a line;
 // --fix-stale-b rewrites the stale B values. Exit codes: 0 clean (or fixed);
-// 1 with findings; 2 an error or wrong arguments; 3 the file is locked by
-// another program (--fix-stale-b only; nothing written).
+// 1 with findings (after a fix, a B that cannot be derived); 2 an error or wrong arguments; 3 the
+// file is locked by another program (--fix-stale-b only; nothing written).
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -35,7 +36,8 @@ constexpr TProgramText kProgram = {
     "--format csv prints a header line and the fields row,code,name,finding,detail.\n"
     "--fix-stale-b takes a safety copy of the file, as the launcher does, then sets\n"
     "every stale B to the editor's derivation in one transaction, printing each\n"
-    "change; while another program (the editor) holds the file it writes nothing.\n"
+    "change; a B that cannot be derived (INV_F = 0) is left as it is and named.\n"
+    "While another program (the editor) holds the file it writes nothing.\n"
     "Exit status: 0 clean or fixed, 1 findings, 2 an error, 3 the file is locked.\n"};
 
 struct TCheckArguments {
@@ -86,18 +88,24 @@ int Check(const std::string& database, const TCheckArguments& arguments) {
 }
 
 int FixStaleB(const std::string& database) {
-  const std::vector<TStaleBChange> changes = FixStaleSemiMinorAxes(database);
-  for (const TStaleBChange& change : changes)
-    PrintText(std::cout,
-              {change.position, change.code, change.name, "stale-b",
-               "B " + NumberText(change.oldB) + " m -> " + NumberText(change.newB) + " m"});
+  const TStaleBFix fix = FixStaleSemiMinorAxes(database);
+  std::vector<TFinding> lines = fix.leftAsTheyAre;
+  for (TFinding& left : lines) left.detail += "; left as it is";
+  for (const TStaleBChange& change : fix.changes)
+    lines.push_back({change.position, change.code, change.name, "stale-b",
+                     "B " + NumberText(change.oldB) + " m -> " + NumberText(change.newB) + " m"});
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const TFinding& a, const TFinding& b) { return a.position < b.position; });
+  for (const TFinding& line : lines) PrintText(std::cout, line);
+  const std::vector<TStaleBChange>& changes = fix.changes;
   if (changes.empty())
     std::cout << "No stale B in " << database << "; nothing written\n";
   else
     std::cout << changes.size() << (changes.size() == 1 ? " B" : " B values") << " rewritten in "
               << database << "; the safety copy of the file as it was is in "
               << SafetyCopyDirectory() << "\n";
-  return 0;
+  // A B that cannot be derived is still a finding.
+  return fix.leftAsTheyAre.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ constexpr TProgramText kProgram = {
     "unless --replace is given: then they are deleted in the same transaction. A\n"
     "copy whose table has other columns than the database's is refused.\n"
     "--dry-run prints what would be put back and what it would replace, the\n"
-    "values side by side, and writes nothing.\n"
+    "values side by side, and writes nothing; what the database refuses only when\n"
+    "written (a trigger, a constraint) shows in the restore itself.\n"
     "Exit status: 0 done, 1 refused, 2 an error, 3 the database is locked (the\n"
     "editor holds it open, say); refused, failed or locked, nothing is written.\n"};
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -336,8 +338,10 @@ TEST_F(EpsgAndHelpKeysTest, F1ShowsEveryKeyTheFileAndTheSafetyCopies) {
   Start();
   std::vector<std::string> listed;
   std::map<std::string, QString> boxes;
+  QString texts;
   dialogs.Expect([&](QDialog* dialog) {
     EXPECT_EQ(dialog->windowTitle(), "Ellipsoid Editor Help");
+    for (QLabel* label : dialog->findChildren<QLabel*>()) texts += label->text();
     auto* keys = dialog->findChild<QTreeWidget*>("HelpKeys");
     ASSERT_NE(keys, nullptr);
     for (int i = 0; i < keys->topLevelItemCount(); ++i) {
@@ -361,5 +365,12 @@ TEST_F(EpsgAndHelpKeysTest, F1ShowsEveryKeyTheFileAndTheSafetyCopies) {
   EXPECT_EQ(boxes["helpDatabaseFile"], QString::fromStdString(session.DatabasePath()));
   EXPECT_EQ(boxes["helpSafetyCopies"],
             QString::fromStdString(state.Path() + "/ellipsoid-editor/backups"));
+  // The README as the package installs it: share/doc beside the program's
+  // bin directory, whatever the prefix (here the build tree's parent).
+  const std::filesystem::path prefix =
+      std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()).parent_path();
+  EXPECT_TRUE(texts.contains(
+      QString::fromStdString((prefix / "share/doc/ellipsoid-editor/README.md.gz").string())))
+      << texts.toStdString();
   unsetenv("XDG_STATE_HOME");
 }

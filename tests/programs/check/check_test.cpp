@@ -408,15 +408,18 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
   EXPECT_TRUE(home.CopyNames().empty());
 
   // Free: each stale B is set as the editor derives it, nothing else moves.
+  // The row whose B cannot be derived is left as it is and named, and the
+  // exit code says a finding remains.
+  const std::string leftAsItIs =
+      "row 50 (Z, Zero): B cannot be derived from A and INV_F: Division by zero; left as it is\n";
   const CommandResult fixed = Check({"--fix-stale-b"});
-  EXPECT_EQ(fixed.exitCode, 0) << fixed.errors;
+  EXPECT_EQ(fixed.exitCode, 1) << fixed.errors;
   EXPECT_EQ(fixed.errors, "");
   EXPECT_EQ(fixed.output,
             "row 21 (7019, GRS 1980): B 6356752.3141 m -> 6356752.314140356 m\n"
-            "row 30 (7030, WGS 84): B 6356753.314245179 m -> 6356752.314245179 m\n"
-            "2 B values rewritten in " +
-                database + "; the safety copy of the file as it was is in " + home.CopyDirectory() +
-                "\n");
+            "row 30 (7030, WGS 84): B 6356753.314245179 m -> 6356752.314245179 m\n" +
+                leftAsItIs + "2 B values rewritten in " + database +
+                "; the safety copy of the file as it was is in " + home.CopyDirectory() + "\n");
   auto expected = sample;
   expected.push_back(stale.back());  // the row whose B cannot be derived stays
   EXPECT_EQ(AllRows(database), expected);
@@ -429,8 +432,8 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
 
   // The next commands: nothing left to fix, and no new copy for it.
   const CommandResult again = Check({"--fix-stale-b"});
-  EXPECT_EQ(again.exitCode, 0);
-  EXPECT_EQ(again.output, "No stale B in " + database + "; nothing written\n");
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.output, leftAsItIs + "No stale B in " + database + "; nothing written\n");
   EXPECT_EQ(home.CopyNames(), copies);
   const CommandResult check = Check({"--epsg"});
   EXPECT_EQ(check.output,
