@@ -16,7 +16,8 @@ void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldTyp
   pendingRow_ = onFirstRow;
   allFetched_ = !onFirstRow;
   stopped_ = false;
-  heldKeys_.clear();
+  readKeys_.clear();
+  resumed_ = false;
   current_ = 0;
 }
 
@@ -26,7 +27,8 @@ void TRowCache::Clear() {
   pendingRow_ = false;
   allFetched_ = true;
   stopped_ = false;
-  heldKeys_.clear();
+  readKeys_.clear();
+  resumed_ = false;
   bof_ = eof_ = false;
 }
 
@@ -72,6 +74,7 @@ int TRowCache::FetchPacket() {
         }
       }
       rows_.push_back(std::make_unique<TRow>(ReadRow()));
+      readKeys_.insert(KeyOf(*rows_.back()));
       pendingRow_ = false;
       ++added;
     }
@@ -93,16 +96,17 @@ std::vector<TValue> TRowCache::KeyOf(const TRow& row) const {
 
 // A count of rows to pass over would hide a row whenever another program
 // deleted one already read; keys name the rows whatever moved around them.
+// They are the keys as read: a held row whose key the user edited in the
+// boxes must not hide the row that has that key in the file.
 void TRowCache::ResumeReading() {
   select_->Reset();
   stopped_ = false;
-  heldKeys_.clear();
-  for (const auto& row : rows_) heldKeys_.insert(KeyOf(*row));
+  resumed_ = true;
 }
 
 bool TRowCache::StepToUnreadRow() {
   while (select_->Step()) {
-    if (heldKeys_.empty() || !heldKeys_.contains(KeyOf(ReadRow()))) return true;
+    if (!resumed_ || !readKeys_.contains(KeyOf(ReadRow()))) return true;
   }
   return false;
 }

@@ -23,7 +23,7 @@ using TRow = std::vector<TValue>;
 // AllFetched() the select is not stepped again until the next Start. Cleared,
 // Bof() and Eof() are false. A reading that was stopped (StopFetching, a
 // failed step) resumes on the next fetch by running the select again and
-// passing over every row whose key a held row has: rows other programs
+// passing over every row whose key was read before: rows other programs
 // deleted, replaced or inserted meanwhile neither hide a row not read yet nor
 // come twice, so a fault never puts a row of the table out of reach. Held rows
 // stay as they were read until the next Start.
@@ -46,7 +46,7 @@ class TRowCache {
   bool AllFetched() const { return allFetched_; }
   // Resets the select, so that it holds no read and no snapshot any more. The
   // rows held stay; the next fetch runs the select again from its first row
-  // and reads the rows whose keys no held row has.
+  // and reads the rows whose keys were not read yet.
   void StopFetching();
 
   bool Empty() const { return rows_.empty(); }
@@ -91,10 +91,10 @@ class TRowCache {
  private:
   TRow ReadRow() const;
   std::vector<TValue> KeyOf(const TRow& row) const;
-  // After a stop: runs the select again and notes the keys of the held rows,
-  // which the reading from now on passes over.
+  // After a stop: runs the select again, from now on passing over the rows
+  // whose keys were read.
   void ResumeReading();
-  // Steps the select to its next row not held yet; false at its end.
+  // Steps the select to its next row not read yet; false at its end.
   bool StepToUnreadRow();
   // The position of `row`, or Count() when the cache does not hold it.
   size_t PositionOf(const TRow* row) const;
@@ -109,7 +109,8 @@ class TRowCache {
   bool allFetched_ = true;
   bool stopped_ = false;  // the select was reset with rows still to read
   std::vector<size_t> keyColumns_;
-  // Since the last resume: the keys of the rows held then, which the select
-  // passes over from there on. Empty before the first stop.
-  std::set<std::vector<TValue>> heldKeys_;
+  // The keys of the select's rows read since Start, as read; once resumed_,
+  // the select passes over the rows that have them.
+  std::set<std::vector<TValue>> readKeys_;
+  bool resumed_ = false;
 };

@@ -165,7 +165,7 @@ class TSQLQuery {
 
   // Resets the select so that it holds no read: the rows held stay, and the
   // next move that needs more rows runs it again and reads the rows whose
-  // keys no held row has. The connection calls it after an I/O error or a stale snapshot.
+  // keys were not read yet. The connection calls it after an I/O error or a stale snapshot.
   void StopFetching();
 
   // ---- For fields and data sources ----
