@@ -11,6 +11,7 @@ void TDatabaseObjects::Open(const std::string& path, const std::string& select) 
   connection.DatabaseName = path;
   connection.SetConnected(true);
   transaction.SetActive(true);
+  connection.ExecuteDirect("PRAGMA user_version");
   source.SetDataSet(&query);
   source.AutoEdit = true;
   query.Close();

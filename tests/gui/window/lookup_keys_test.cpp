@@ -186,6 +186,33 @@ TEST_F(LookupKeysTest, GoToFindsByCodeThenByPartOfTheName) {
   EXPECT_TRUE(answers.Seen().empty());
 }
 
+// On the sample, "10" is part of the code 1024 and of names further on: a
+// code matches only whole, so Go to reaches the first name holding "10".
+TEST_F(LookupKeysTest, GoToMatchesACodeOnlyWhole) {
+  session.CreateSampleDatabase();
+  Start();
+  const std::vector<SqlRow> first = QuerySql(
+      session.DatabasePath(), "SELECT CODE FROM ELLIPSOIDS WHERE NAME LIKE '%10%' LIMIT 1");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_NE(first[0][0], "1024");
+  GoTo("10");
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text().toStdString(), first[0][0].value());
+  EXPECT_TRUE(form->dbcboEllipsoidName->Text().contains("10"));
+}
+
+// The last arrow reads every packet and shows the last of 25 rows.
+TEST_F(LookupKeysTest, LastReachesTheLastOf25Rows) {
+  session.CreateTableWithRows(GoToRows());
+  Start();
+  QTest::mouseClick(form->DBNavigator1->Button(nbLast), Qt::LeftButton);
+  EXPECT_EQ(RecordSet().RecNo(), 25);
+  EXPECT_EQ(RecordSet().RecordCount(), 25);
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "E25");
+  EXPECT_EQ(form->dbcboEllipsoidName->Text(), "Hughes 1980");
+  EXPECT_TRUE(RecordSet().Eof());
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
 // The list under the box suggests the codes and names read so far; Enter on
 // a suggestion goes there at once.
 TEST_F(LookupKeysTest, GoToSuggestsTheCodesAndNamesReadSoFar) {
