@@ -28,7 +28,8 @@ class TDatabaseObjects {
   // ("BEGIN") and takes its read ("PRAGMA user_version"), links the data
   // source to the record set with AutoEdit on, and opens the record set on
   // `select`. A failing step throws its error and leaves the later steps
-  // undone.
+  // undone; a record set that fails to open gives the read back ("ROLLBACK",
+  // "BEGIN").
   //
   // The read is taken before anything loads the schema: SQLite loads it under
   // a read of its own and lets that go at once unless the transaction already
