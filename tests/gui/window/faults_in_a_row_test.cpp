@@ -188,6 +188,28 @@ const FaultInARow kRows[] = {
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"NAME = 'Replaced'", "1"}, {"1", "49"}},
      .eachCodeOnce = true},
 
+    // The rollback of a refused Apply, whose unlock fails (SQLite does not
+    // report it): the window still keeps no write lock, and the next Apply
+    // writes.
+    {.name = "AnUnlockFailingInTheRollbackOfARefusedApply",
+     .faultyVfs = true,
+     .fault =
+         [](Scene& s) {
+           s.Click(s.form->cmdNew);
+           Step(s, nbNext, 1);  // the entry stays pending, over the next row's texts
+           s.vfs->FailAt(3);    // the insert's read, its write lock, then the unlock
+           s.Apply();
+           EXPECT_TRUE(s.vfs->Fired());
+           s.vfs->FailAt(0);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "9005");
+           s.Apply();
+         },
+     .told = {"UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nThe new ellipsoid"},
+     .fileHolds = {{"CODE = '9005'", "1"}}},
+
     // A read error while stepping, gone by the time the user answers: the
     // first Apply afterwards writes.
     {.name = "APassingReadErrorThenApply",

@@ -598,9 +598,9 @@ RC_GTEST_PROP(StatefulSession, EveryAppliedChangeIsInTheFileOrReportedNotSaved, 
   Session session(wal);
   ++g_sequences;
   Model model;
-  rc::state::check(
-      model, session,
-      rc::state::gen::execOneOfWithArgs<TypeText, TypeText, TypeText, StepRows, NewEntry,
-                                        ApplyEntry, ApplyEntry, DeleteEntry, OtherProgramWrite>());
+  rc::state::check(model, session,
+                   rc::state::gen::execOneOfWithArgs<TypeText, TypeText, TypeText, StepRows,
+                                                     NewEntry, ApplyEntry, ApplyEntry, DeleteEntry,
+                                                     OtherProgramWrite, OtherProgramWrite>());
   session.CheckEveryRowReachable();
 }
