@@ -564,10 +564,19 @@ struct DeleteEntry : Command {
 struct OtherProgramWrite : Command {
   enum Kind { Rename, Delete, Replace, Insert };
   Kind kind = *rc::gen::element(Rename, Delete, Replace, Insert);
-  QString code = *rc::gen::elementOf(kCodes);
+  QString listedCode = *rc::gen::elementOf(kCodes);
+  // Often a row the window has read: its first.
+  bool firstRowRead = *rc::gen::arbitrary<bool>();
   int serial = *rc::gen::inRange(0, 1000);
   void run(const Model&, Session& s) const override {
     const std::string name = "Other " + std::to_string(serial);
+    QString code = listedCode;
+    TSQLQuery* rows = s.Form().BrowseRecordSet();
+    if (firstRowRead && rows->Active() && !rows->IsEmpty()) {
+      const auto* first =
+          std::get_if<std::string>(&rows->Row(0)[rows->FieldByName("CODE").Index()]);
+      if (first != nullptr) code = QString::fromStdString(*first);
+    }
     switch (kind) {
       case Rename:
         s.OtherProgramUpdates(code.trimmed().toStdString(), name);
@@ -587,7 +596,9 @@ struct OtherProgramWrite : Command {
   void show(std::ostream& out) const override {
     const char* verbs[] = {"renames", "deletes", "replaces", "inserts"};
     out << "Another program " << verbs[kind] << " "
-        << (kind == Insert ? "O" + std::to_string(serial) : code.toStdString());
+        << (kind == Insert ? "O" + std::to_string(serial)
+            : firstRowRead ? std::string("the first row the window read")
+                           : listedCode.toStdString());
   }
 };
 
