@@ -105,6 +105,17 @@ int RefuseBeginOnce(void* armed, int action, const char* detail, const char*, co
   return SQLITE_OK;
 }
 
+// Refuses the connection's next select once, as SQLite refuses a statement
+// it cannot prepare.
+int RefuseSelectOnce(void* armed, int action, const char*, const char*, const char*, const char*) {
+  auto* flag = static_cast<bool*>(armed);
+  if (*flag && action == SQLITE_SELECT) {
+    *flag = false;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
 const std::string kLocked = "database is locked.\n\n";
 const std::string kNotSaved1024 =
     "The change to the ellipsoid with the code \"1024\" was not saved; Apply is available to try "
@@ -209,6 +220,23 @@ const FaultInARow kRows[] = {
          },
      .told = {"UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nThe new ellipsoid"},
      .fileHolds = {{"CODE = '9005'", "1"}}},
+
+    // The deletion is in the file, but reading the table again fails once:
+    // the window opens it once more, and every row stays within reach.
+    {.name = "ADeleteWhoseReloadFails",
+     .fault =
+         [](Scene& s) {
+           static bool armed;
+           armed = true;
+           sqlite3_set_authorizer(s.form->Connection()->Handle(), RefuseSelectOnce, &armed);
+           s.Delete();
+           EXPECT_FALSE(armed);
+           EXPECT_TRUE(s.form->BrowseRecordSet()->Active());
+         },
+     .next = [](Scene& s) { Step(s, nbNext, 60); },
+     .told = {kConfirmation, "not authorized"},
+     .fileHolds = {{"CODE = '1024'", "0"}, {"1", "48"}},
+     .eachCodeOnce = true},
 
     // A read error while stepping, gone by the time the user answers: the
     // first Apply afterwards writes.
