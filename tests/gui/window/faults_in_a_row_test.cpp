@@ -263,6 +263,30 @@ const FaultInARow kRows[] = {
      .told = {"disk I/O error"},
      .fileHolds = {{"NAME = 'After the error'", "1"}},
      .eachCodeOnce = true},
+    {.name = "APassingReadErrorInWalThenApply",
+     .wal = true,
+     .faultyVfs = true,
+     // Rows on pages of their own after the sample's, so that stepping on
+     // reads the file.
+     .setupSql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                 "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
+                 "6378137, 6356752.314245, 298.257223563 FROM n",
+     .fault =
+         [](Scene& s) {
+           s.vfs->FailAt(1);
+           Step(s, nbNext, 70);
+           EXPECT_TRUE(s.vfs->Fired());
+           s.vfs->FailAt(0);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbcboEllipsoidName, "After the error");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());
+         },
+     .told = {"disk I/O error"},
+     .fileHolds = {{"NAME = 'After the error'", "1"}},
+     .eachCodeOnce = true},
 
     {.name = "AReaderHeldAcrossApply",
      .fault =
