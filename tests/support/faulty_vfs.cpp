@@ -77,10 +77,26 @@ int DeviceCharacteristics(sqlite3_file* f) {
   return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
 }
 
-// Version 1 methods: no shared memory, so journal mode WAL is not offered.
+// The shared-memory index of a WAL file: passed through, not counted, so
+// that journal mode WAL is offered and runs as on the system's VFS.
+int ShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), page, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) {
+  Real(f)->pMethods->xShmBarrier(Real(f));
+}
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+
+// Version 2 methods: memory-mapped reads (version 3) are not offered, so
+// every read of the file goes through Read and can fail.
 const sqlite3_io_methods kMethods = [] {
   sqlite3_io_methods methods{};
-  methods.iVersion = 1;
+  methods.iVersion = 2;
   methods.xClose = Close;
   methods.xRead = Read;
   methods.xWrite = Write;
@@ -93,6 +109,10 @@ const sqlite3_io_methods kMethods = [] {
   methods.xFileControl = FileControl;
   methods.xSectorSize = SectorSize;
   methods.xDeviceCharacteristics = DeviceCharacteristics;
+  methods.xShmMap = ShmMap;
+  methods.xShmLock = ShmLock;
+  methods.xShmBarrier = ShmBarrier;
+  methods.xShmUnmap = ShmUnmap;
   return methods;
 }();
 

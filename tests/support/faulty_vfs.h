@@ -1,7 +1,8 @@
 // A SQLite VFS, registered as the default, that passes every call to the
 // system's VFS and can fail the Nth I/O operation from now with an I/O error.
 // It counts file opens, reads, writes, truncates, syncs, size queries, locks
-// and unlocks, deletes and access checks.
+// and unlocks, deletes and access checks. The shared-memory methods pass
+// through uncounted: journal mode WAL works on it.
 #pragma once
 
 class FaultyVfs {

@@ -102,6 +102,13 @@ void TDBEdit::Show(const QString& text) {
   modified_ = false;
 }
 
+void TDBEdit::ShowWritten(const QString& text) {
+  const TField* field = link_.Active() ? link_.Field() : nullptr;
+  if (field == nullptr) return;
+  written_.emplace(text, field->Value());
+  DataChange();
+}
+
 void TDBEdit::ActiveChange() {
   if (!link_.Active()) maxLength_ = 0;
 }
@@ -113,8 +120,11 @@ void TDBEdit::DataChange() {
     maxLength_ = field->Size();
   setAlignment(field != nullptr && IsRightAligned(*field) ? Qt::AlignRight | Qt::AlignVCenter
                                                           : Qt::AlignLeft | Qt::AlignVCenter);
+  if (written_ && (field == nullptr || field->Value() != written_->second)) written_.reset();
   // A record set without rows gives null values: the empty text.
-  Show(field != nullptr ? QString::fromStdString(FieldDisplayText(*field)) : QString());
+  Show(written_           ? written_->first
+       : field != nullptr ? QString::fromStdString(FieldDisplayText(*field))
+                          : QString());
   if (hasFocus() && link_.CanModify()) {
     SelectAllFromStart();
   } else {

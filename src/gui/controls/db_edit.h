@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QLineEdit>
+#include <optional>
+#include <utility>
 
 #include "lib/binding/field_data_link.h"
+#include "lib/data/params.h"
 
 class TDataSource;
 
@@ -50,6 +53,11 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   // asks for no edit state.
   void SetText(const QString& text);
   bool IsModified() const { return modified_; }
+  // Shows `text`, already written into the field, for as long as the field
+  // holds the value it held then: a number keeps every digit it was given
+  // instead of the display form's 15, so that what Apply reads from the box
+  // is that value to the last bit. The unsaved-text flag is cleared.
+  void ShowWritten(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -77,4 +85,7 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   QString lastText_;  // the text before the change being made
   bool modified_ = false;
   bool showing_ = false;
+  // ShowWritten's text and the field's value it stands for; none once the
+  // field is shown holding another value.
+  std::optional<std::pair<QString, TValue>> written_;
 };

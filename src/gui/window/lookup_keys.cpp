@@ -73,6 +73,13 @@ TLookupKeys::TLookupKeys(TfrmSetEllipsoid& form) : QObject(&form), form_(form) {
   bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), &TLookupKeys::PasteDefinition);
   bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N), &TLookupKeys::NewFromEpsg);
   bind(QKeySequence(Qt::Key_F1), &TLookupKeys::ShowHelp);
+  // A box the user edits holds their text, which no later paste takes away.
+  connect(form_.dbcboEllipsoidName->lineEdit(), &QLineEdit::textEdited, this, [this] {
+    if (!pasting_) pastedName_.clear();
+  });
+  connect(form_.dbtxtEllipsoidCode, &QLineEdit::textEdited, this, [this] {
+    if (!pasting_) pastedCode_.clear();
+  });
 }
 
 void TLookupKeys::NewFromEpsg() {
@@ -140,12 +147,31 @@ void TLookupKeys::PasteDefinition() {
   const std::optional<double> inverseFlattening = InverseFlatteningOf(definition);
   if (!inverseFlattening) return Tell(kPasteCaption, kPasteSphere);
 
-  // What the definition does not give (a name, an EPSG code) stays as typed.
-  if (!definition.name.empty()) TypeOver(form_.dbcboEllipsoidName->lineEdit(), definition.name);
-  if (!definition.code.empty()) TypeOver(form_.dbtxtEllipsoidCode, definition.code);
-  TypeOver(form_.dbtxtSemiMajorAxis, ShortestBoxText(definition.semiMajorAxis));
-  TypeOver(form_.dbtxtFlattening, ShortestBoxText(*inverseFlattening));
+  pasting_ = true;
+  // What the definition does not give (a name, an EPSG code) stays as the
+  // user typed it; what an earlier paste put there goes with that paste.
+  const auto fill = [](QLineEdit* box, const std::string& given, QString& pasted) {
+    if (!given.empty()) {
+      TypeOver(box, given);
+      pasted = QString::fromStdString(given);
+    } else if (!pasted.isEmpty() && box->text() == pasted) {
+      TypeOver(box, "");
+      pasted.clear();
+    } else {
+      pasted.clear();
+    }
+  };
+  fill(form_.dbcboEllipsoidName->lineEdit(), definition.name, pastedName_);
+  fill(form_.dbtxtEllipsoidCode, definition.code, pastedCode_);
+  const QString a = QString::fromStdString(ShortestBoxText(definition.semiMajorAxis));
+  const QString invF = QString::fromStdString(ShortestBoxText(*inverseFlattening));
+  TypeOver(form_.dbtxtSemiMajorAxis, a.toStdString());
+  TypeOver(form_.dbtxtFlattening, invF.toStdString());
+  pasting_ = false;
   // Written into the row as when the boxes are left, so that moving into a
-  // box later shows the pasted value rather than dropping it.
+  // box later shows the pasted value rather than dropping it; the number
+  // boxes keep the texts that read back to the definition's doubles.
   if (TDataSource* source = form_.DataSource()) source->Notify(TDataEvent::UpdateRecord, nullptr);
+  form_.dbtxtSemiMajorAxis->ShowWritten(a);
+  form_.dbtxtFlattening->ShowWritten(invF);
 }

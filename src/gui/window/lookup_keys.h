@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class TfrmSetEllipsoid;
 
@@ -29,4 +30,10 @@ class TLookupKeys : public QObject {
 
  private:
   TfrmSetEllipsoid& form_;
+  // What the last paste put into the name and code boxes, until the user
+  // edits that box: a later definition without a name or code clears it
+  // rather than leave it beside other figures. Empty when nothing stands.
+  QString pastedName_;
+  QString pastedCode_;
+  bool pasting_ = false;
 };

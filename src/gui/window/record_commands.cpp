@@ -162,17 +162,17 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
         statement->SQL.SetText(kDeleteEllipsoid);
         statement->ParamByName("CODE").SetAsString(code);
         statement->ExecSQL();
-        // The pending changes of the browse record set are dropped, not
-        // written: they hold rows Apply already wrote, stale B values and
-        // rows emptied by New, and the reload below discards them anyway.
-        // Nothing between the delete and its commit reads the boxes, so no
-        // text typed there can fail the delete. A closed record set has none
-        // to drop, and the reload opens it.
-        FSQL->CancelUpdates();
         return true;  // committed even when no row had the code, as the reload follows
       },
       NotDeletedNote(code));
   const bool deletedAny = statement->RowsAffected() > 0;
+  // Only now that the deletion is in the file are the boxes given up: a
+  // refused delete leaves what the user typed, and a pending New entry, for
+  // the retry to act on. The pending changes of the browse record set are
+  // dropped, not written: they hold rows Apply already wrote, stale B values
+  // and rows emptied by New, and the reload below discards them anyway. A
+  // closed record set has none to drop, and the reload opens it.
+  FSQL->CancelUpdates();
   try {
     FSQL->Close();
     FSQL->SQL.Clear();

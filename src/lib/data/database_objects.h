@@ -25,9 +25,17 @@ class TDatabaseObjects {
   TDatabaseObjects& operator=(const TDatabaseObjects&) = delete;
 
   // In this order: names the file `path`, connects, begins the transaction
-  // ("BEGIN"), links the data source to the record set with AutoEdit on, and
-  // opens the record set on `select`. A failing step throws its error and
-  // leaves the later steps undone.
+  // ("BEGIN") and takes its read ("PRAGMA user_version"), links the data
+  // source to the record set with AutoEdit on, and opens the record set on
+  // `select`. A failing step throws its error and leaves the later steps
+  // undone; a record set that fails to open gives the read back ("ROLLBACK",
+  // "BEGIN").
+  //
+  // The read is taken before anything loads the schema: SQLite loads it under
+  // a read of its own and lets that go at once unless the transaction already
+  // reads, and the record set's select would only take the read again after
+  // its key has been looked up. Between the two, another program that had seen
+  // the file held could have written it; now the read, once taken, stays.
   void Open(const std::string& path, const std::string& select);
 
   // A statement object on this connection and transaction, for one command.

@@ -10,7 +10,7 @@
 // 8-byte float, a 64-bit integer, or a blob.
 struct TBlob {
   std::string bytes;
-  bool operator==(const TBlob&) const = default;
+  auto operator<=>(const TBlob&) const = default;
 };
 using TValue = std::variant<std::monostate, std::string, double, std::int64_t, TBlob>;
 

@@ -21,8 +21,12 @@ void TSQLQuery::Open() {
     const bool onFirstRow = statement_.Step();
     CreateFields(onFirstRow);
     std::vector<TFieldType> columnTypes;
-    for (const auto& field : fields_) columnTypes.push_back(field->DataType());
-    rows_.Start(statement_, onFirstRow, std::move(columnTypes));
+    std::vector<size_t> keyColumns;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      columnTypes.push_back(fields_[i]->DataType());
+      if ((fields_[i]->ProviderFlags & pfInKey) != 0) keyColumns.push_back(i);
+    }
+    rows_.Start(statement_, onFirstRow, std::move(columnTypes), std::move(keyColumns));
     rows_.FetchPacket();
   } catch (...) {
     fields_.clear();

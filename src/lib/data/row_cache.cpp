@@ -7,14 +7,17 @@
 #include "lib/data/database_error.h"
 #include "lib/data/statement.h"
 
-void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes) {
+void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes,
+                      std::vector<size_t> keyColumns) {
   select_ = &select;
   columnTypes_ = std::move(columnTypes);
+  keyColumns_ = std::move(keyColumns);
   rows_.clear();
   pendingRow_ = onFirstRow;
   allFetched_ = !onFirstRow;
   stopped_ = false;
-  stepped_ = 0;
+  readKeys_.clear();
+  resumed_ = false;
   current_ = 0;
 }
 
@@ -24,7 +27,8 @@ void TRowCache::Clear() {
   pendingRow_ = false;
   allFetched_ = true;
   stopped_ = false;
-  stepped_ = 0;
+  readKeys_.clear();
+  resumed_ = false;
   bof_ = eof_ = false;
 }
 
@@ -60,21 +64,18 @@ int TRowCache::FetchPacket() {
   if (allFetched_) return 0;
   int added = 0;
   try {
-    if (stopped_ && !ResumeReading()) {
-      allFetched_ = true;
-      return 0;
-    }
+    if (stopped_) ResumeReading();
     while (added < kPacketRecords) {
       if (!pendingRow_) {
-        pendingRow_ = select_->Step();
+        pendingRow_ = StepToUnreadRow();
         if (!pendingRow_) {
           allFetched_ = true;
           break;
         }
       }
       rows_.push_back(std::make_unique<TRow>(ReadRow()));
+      readKeys_.insert(KeyOf(*rows_.back()));
       pendingRow_ = false;
-      ++stepped_;
       ++added;
     }
   } catch (const EDatabaseError&) {
@@ -86,13 +87,28 @@ int TRowCache::FetchPacket() {
   return added;
 }
 
-bool TRowCache::ResumeReading() {
+std::vector<TValue> TRowCache::KeyOf(const TRow& row) const {
+  if (keyColumns_.empty()) return row;
+  std::vector<TValue> key;
+  for (size_t column : keyColumns_) key.push_back(row[column]);
+  return key;
+}
+
+// A count of rows to pass over would hide a row whenever another program
+// deleted one already read; keys name the rows whatever moved around them.
+// They are the keys as read: a held row whose key the user edited in the
+// boxes must not hide the row that has that key in the file.
+void TRowCache::ResumeReading() {
   select_->Reset();
   stopped_ = false;
-  for (size_t passed = 0; passed < stepped_; ++passed) {
-    if (!select_->Step()) return false;
+  resumed_ = true;
+}
+
+bool TRowCache::StepToUnreadRow() {
+  while (select_->Step()) {
+    if (!resumed_ || !readKeys_.contains(KeyOf(ReadRow()))) return true;
   }
-  return true;
+  return false;
 }
 
 void TRowCache::StopFetching() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "lib/data/field_kinds.h"
@@ -20,18 +21,22 @@ using TRow = std::vector<TValue>;
 //
 // Invariants: Current() < Count() unless the cache is empty (then 0). Once
 // AllFetched() the select is not stepped again until the next Start. Cleared,
-// Bof() and Eof() are false. stepped_ counts the select's rows read into the
-// cache since Start; a reading that was stopped (StopFetching, a failed step)
-// resumes on the next fetch by running the select again and passing over that
-// many rows, so that a fault never makes the rest of the table unreachable.
+// Bof() and Eof() are false. A reading that was stopped (StopFetching, a
+// failed step) resumes on the next fetch by running the select again and
+// passing over every row whose key was read before: rows other programs
+// deleted, replaced or inserted meanwhile neither hide a row not read yet nor
+// come twice, so a fault never puts a row of the table out of reach. Held rows
+// stay as they were read until the next Start.
 class TRowCache {
  public:
   static constexpr int kPacketRecords = 10;
 
   // Starts over on `select`, already stepped once: `onFirstRow` says whether
-  // it stands on a row. Values are read as `columnTypes` say. The select
+  // it stands on a row. Values are read as `columnTypes` say; a row's key is
+  // its values at `keyColumns` (its whole values when empty). The select
   // must outlive the reading (until Clear, StopFetching or AllFetched()).
-  void Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes);
+  void Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes,
+             std::vector<size_t> keyColumns);
   // Drops the rows and forgets the select.
   void Clear();
 
@@ -40,8 +45,8 @@ class TRowCache {
   int FetchPacket();
   bool AllFetched() const { return allFetched_; }
   // Resets the select, so that it holds no read and no snapshot any more. The
-  // rows held stay; the next fetch runs the select again from its first row,
-  // passes over the rows already read and reads on from there.
+  // rows held stay; the next fetch runs the select again from its first row
+  // and reads the rows whose keys were not read yet.
   void StopFetching();
 
   bool Empty() const { return rows_.empty(); }
@@ -85,9 +90,12 @@ class TRowCache {
 
  private:
   TRow ReadRow() const;
-  // Steps the select to the row after the last one read, after a stop.
-  // Returns false when the select has no such row any more.
-  bool ResumeReading();
+  std::vector<TValue> KeyOf(const TRow& row) const;
+  // After a stop: runs the select again, from now on passing over the rows
+  // whose keys were read.
+  void ResumeReading();
+  // Steps the select to its next row not read yet; false at its end.
+  bool StepToUnreadRow();
   // The position of `row`, or Count() when the cache does not hold it.
   size_t PositionOf(const TRow* row) const;
 
@@ -100,5 +108,9 @@ class TRowCache {
   bool pendingRow_ = false;  // the select stands on a row not read into rows_ yet
   bool allFetched_ = true;
   bool stopped_ = false;  // the select was reset with rows still to read
-  size_t stepped_ = 0;    // the select's rows read into the cache since Start
+  std::vector<size_t> keyColumns_;
+  // The keys of the select's rows read since Start, as read; once resumed_,
+  // the select passes over the rows that have them.
+  std::set<std::vector<TValue>> readKeys_;
+  bool resumed_ = false;
 };

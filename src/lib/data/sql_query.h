@@ -164,8 +164,8 @@ class TSQLQuery {
   std::vector<TPendingUpdate> PendingUpdates() const;
 
   // Resets the select so that it holds no read: the rows held stay, and the
-  // next move that needs more rows runs it again from after the last row
-  // read. The connection calls it after an I/O error or a stale snapshot.
+  // next move that needs more rows runs it again and reads the rows whose
+  // keys were not read yet. The connection calls it after an I/O error or a stale snapshot.
   void StopFetching();
 
   // ---- For fields and data sources ----

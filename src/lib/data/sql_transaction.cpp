@@ -66,6 +66,9 @@ void TSQLTransaction::CommitRetaining() {
 
 void TSQLTransaction::RollbackRetaining() {
   if (Active()) Send("ROLLBACK");
+  // The window keeps no write lock between commands, also when SQLite could
+  // not give it back during the rollback.
+  database_->GiveUpALeftoverWriteLock();
   Begin();
 }
 

@@ -104,6 +104,15 @@ void TSQLite3Connection::RecoverFromFailure() {
   }
 }
 
+void TSQLite3Connection::GiveUpALeftoverWriteLock() {
+  if (handle_ == nullptr || sqlite3_get_autocommit(handle_) == 0) return;
+  int lock = SQLITE_LOCK_NONE;
+  if (sqlite3_file_control(handle_, "main", SQLITE_FCNTL_LOCKSTATE, &lock) != SQLITE_OK ||
+      lock <= SQLITE_LOCK_SHARED)
+    return;
+  for (TSQLQuery* dataSet : dataSets_) dataSet->StopFetching();
+}
+
 void TSQLite3Connection::AttachDataSet(TSQLQuery* dataSet) {
   dataSets_.push_back(dataSet);
 }

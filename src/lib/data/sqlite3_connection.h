@@ -62,6 +62,12 @@ class TSQLite3Connection {
   // lock, so no other connection can have committed since its snapshot.
   void RecoverFromFailure();
 
+  // Outside a transaction: when the file is still locked for writing (an
+  // unlock that failed during a rollback, which SQLite does not report),
+  // the record sets stop fetching, so that the connection has no statement
+  // left reading and SQLite unlocks the file for good.
+  void GiveUpALeftoverWriteLock();
+
   // The lists closing walks; maintained by TSQLQuery and TSQLTransaction.
   void AttachDataSet(TSQLQuery* dataSet);
   void DetachDataSet(TSQLQuery* dataSet);

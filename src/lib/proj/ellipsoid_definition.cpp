@@ -1,8 +1,6 @@
 #include "lib/proj/ellipsoid_definition.h"
 
-#include <cctype>
-#include <regex>
-
+#include "lib/proj/definition_text.h"
 #include "lib/proj/proj_library.h"
 
 namespace {
@@ -23,23 +21,6 @@ class TObject {
   PJ* object_;
 };
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-// "+a=1 +rf=2" as PROJ reads a CRS: a geographic one unless the text names
-// its own projection.
-std::string AsProjCrs(std::string text) {
-  const auto hasParameter = [&](const char* name) {
-    return std::regex_search(text, std::regex(std::string(R"((^|\s)\+)") + name + "="));
-  };
-  if (!hasParameter("proj")) text = "+proj=longlat " + text;
-  if (!hasParameter("type")) text += " +type=crs";
-  return text;
-}
-
 PJ* FromDatabase(TProjLibrary& proj, const std::string& code) {
   for (PJ_CATEGORY category : {PJ_CATEGORY_ELLIPSOID, PJ_CATEGORY_CRS, PJ_CATEGORY_DATUM}) {
     if (PJ* object = proj.create_from_database(proj.Context(), "EPSG", code.c_str(), category,
@@ -51,14 +32,16 @@ PJ* FromDatabase(TProjLibrary& proj, const std::string& code) {
 
 // The object the text defines, or nullptr when it is none PROJ reads.
 PJ* CreateObject(TProjLibrary& proj, std::string_view text) {
-  static const std::regex epsg(R"(EPSG:(\d{1,9}))", std::regex::icase);
-  static const std::regex wkt(R"([A-Za-z][A-Za-z0-9_]*\s*[\[(][\s\S]*)");
-  const std::string definition(text);
-  std::smatch match;
-  if (std::regex_match(definition, match, epsg)) return FromDatabase(proj, match[1].str());
-  if (definition.starts_with('+'))
-    return proj.create(proj.Context(), AsProjCrs(definition).c_str());
-  if (std::regex_match(definition, wkt)) return proj.create(proj.Context(), definition.c_str());
+  const TDefinitionText definition = ClassifyDefinition(text);
+  switch (definition.form) {
+    case TDefinitionForm::EpsgCode:
+      return FromDatabase(proj, definition.text);
+    case TDefinitionForm::ProjString:
+    case TDefinitionForm::Wkt:
+      return proj.create(proj.Context(), definition.text.c_str());
+    case TDefinitionForm::None:
+      break;
+  }
   return nullptr;
 }
 
@@ -68,7 +51,7 @@ TDefinitionReading ReadEllipsoidDefinition(std::string_view text) {
   TProjLibrary& proj = ProjLibrary();
   if (!proj.Loaded()) return {TDefinitionStatus::ProjMissing, {}};
 
-  const TObject object(proj, CreateObject(proj, Trimmed(text)));
+  const TObject object(proj, CreateObject(proj, text));
   if (object.get() == nullptr) return {};
   const bool isEllipsoid = proj.get_type(object.get()) == PJ_TYPE_ELLIPSOID;
   const TObject ownEllipsoid(

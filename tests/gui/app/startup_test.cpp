@@ -183,7 +183,9 @@ TEST_F(StartupTest, MissingFileOrTableLeavesTheTransactionOpenAndClosingRollsItB
     const auto lines = log.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "active yes"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "open no"), lines.end());
-    EXPECT_EQ(ClosingSql(), (std::vector<std::string>{"ROLLBACK", "CLOSE"}));
+    // The failed open gives back the read it took ("ROLLBACK", "BEGIN"); the
+    // close then rolls back once.
+    EXPECT_EQ(ClosingSql(), (std::vector<std::string>{"ROLLBACK", "BEGIN", "ROLLBACK", "CLOSE"}));
     EXPECT_TRUE(std::filesystem::exists(database));
   }
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "lib/data/sql_query.h"
@@ -83,6 +84,8 @@ struct FaultInARow {
   // Conditions on the file afterwards, each of which holds for exactly the
   // given number of rows.
   std::vector<std::pair<std::string, std::string>> fileHolds = {};
+  // The arrows reach each code of the file once, not merely at least once.
+  bool eachCodeOnce = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultInARow& row) {
@@ -96,6 +99,17 @@ int RefuseBeginOnce(void* armed, int action, const char* detail, const char*, co
   auto* flag = static_cast<bool*>(armed);
   if (*flag && action == SQLITE_TRANSACTION && detail != nullptr &&
       std::strcmp(detail, "BEGIN") == 0) {
+    *flag = false;
+    return SQLITE_DENY;
+  }
+  return SQLITE_OK;
+}
+
+// Refuses the connection's next select once, as SQLite refuses a statement
+// it cannot prepare.
+int RefuseSelectOnce(void* armed, int action, const char*, const char*, const char*, const char*) {
+  auto* flag = static_cast<bool*>(armed);
+  if (*flag && action == SQLITE_SELECT) {
     *flag = false;
     return SQLITE_DENY;
   }
@@ -117,7 +131,163 @@ void CorrectTheCodeAndApply(Scene& s) {
   s.Apply();
 }
 
+void Step(Scene& s, TDBNavButtonType button, int times) {
+  for (int i = 0; i < times; ++i) s.Click(s.form->DBNavigator1->Button(button));
+}
+
+constexpr const char* kKrassowsky =
+    "INSERT INTO ELLIPSOIDS (NAME, CODE, A, B, INV_F) VALUES "
+    "('Krassowsky 1940', 'KRASS40', 6378245, 6356863.018773, 298.3)";
+
 const FaultInARow kRows[] = {
+    // The retry the message invites acts on the code the user typed, not on
+    // the shown row's.
+    {.name = "ATypedCodeThenARefusedDeleteThenDeleteAgain",
+     .setupSql = kKrassowsky,
+     .fault =
+         [](Scene& s) {
+           OtherProgramLock reader(s.Path());
+           TypeInto(s.form->dbtxtEllipsoidCode, "KRASS40");
+           s.Delete();
+           EXPECT_EQ(s.form->dbtxtEllipsoidCode->Text(), "KRASS40");
+         },
+     .next = [](Scene& s) { s.Delete(); },
+     .told = {kConfirmation, kLocked + "The ellipsoids with the code \"KRASS40\" were not deleted.",
+              kConfirmation},
+     .fileHolds = {{"CODE = 'KRASS40'", "0"}, {"CODE = '1024'", "1"}, {"1", "49"}}},
+
+    // A pending New entry outlives a refused Delete and is what Apply acts
+    // on: its code is taken, which Apply reports for that code.
+    {.name = "ANewEntryPendingThenARefusedDeleteThenApply",
+     .setupSql = kKrassowsky,
+     .fault =
+         [](Scene& s) {
+           OtherProgramLock reader(s.Path());
+           s.NewEntry("Pending", "KRASS40");
+           s.Delete();
+           EXPECT_TRUE(s.form->NewRecordState());
+           EXPECT_EQ(s.form->dbcboEllipsoidName->Text(), "Pending");
+           EXPECT_EQ(s.form->dbtxtSemiMajorAxis->Text(), "6378137");
+         },
+     .next = [](Scene& s) { s.Apply(); },
+     .told = {kConfirmation, kLocked + "The ellipsoids with the code \"KRASS40\" were not deleted.",
+              "UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nThe new ellipsoid with the code "
+              "\"KRASS40\" was not saved"},
+     .fileHolds = {{"CODE = 'KRASS40' AND NAME = 'Krassowsky 1940'", "1"},
+                   {"NAME = 'Pending'", "0"},
+                   {"1", "50"}}},
+
+    // Rows already read that another program deletes or replaces, and one it
+    // adds, while the window's read is stopped by the stale-snapshot retry:
+    // the arrows reach every row once.
+    {.name = "AWalDeleteAndReplaceByAnotherProgramThenApplyThenNextToTheEnd",
+     .wal = true,
+     .fault =
+         [](Scene& s) {
+           Step(s, nbNext, 3);
+           ExecSql(s.Path(),
+                   "DELETE FROM ELLIPSOIDS WHERE CODE = (SELECT CODE FROM ELLIPSOIDS "
+                   "LIMIT 1 OFFSET 1);"
+                   "INSERT OR REPLACE INTO ELLIPSOIDS SELECT 'Replaced', CODE, A, B, INV_F "
+                   "FROM ELLIPSOIDS LIMIT 1 OFFSET 4;"
+                   "INSERT INTO ELLIPSOIDS VALUES ('Added', 'ADDED1', 6378000, 6356000, 298)");
+           TypeInto(s.form->dbcboEllipsoidName, "By the editor");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());
+         },
+     .next = [](Scene& s) { Step(s, nbNext, 80); },
+     .fileHolds = {{"NAME = 'By the editor'", "1"}, {"NAME = 'Replaced'", "1"}, {"1", "49"}},
+     .eachCodeOnce = true},
+
+    // The rollback of a refused Apply, whose unlock fails (SQLite does not
+    // report it): the window still keeps no write lock, and the next Apply
+    // writes.
+    {.name = "AnUnlockFailingInTheRollbackOfARefusedApply",
+     .faultyVfs = true,
+     .fault =
+         [](Scene& s) {
+           s.Click(s.form->cmdNew);
+           Step(s, nbNext, 1);  // the entry stays pending, over the next row's texts
+           s.vfs->FailAt(3);    // the insert's read, its write lock, then the unlock
+           s.Apply();
+           EXPECT_TRUE(s.vfs->Fired());
+           s.vfs->FailAt(0);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbtxtEllipsoidCode, "9005");
+           s.Apply();
+         },
+     .told = {"UNIQUE constraint failed: ELLIPSOIDS.CODE.\n\nThe new ellipsoid"},
+     .fileHolds = {{"CODE = '9005'", "1"}}},
+
+    // The deletion is in the file, but reading the table again fails once:
+    // the window opens it once more, and every row stays within reach.
+    {.name = "ADeleteWhoseReloadFails",
+     .fault =
+         [](Scene& s) {
+           static bool armed;
+           armed = true;
+           sqlite3_set_authorizer(s.form->Connection()->Handle(), RefuseSelectOnce, &armed);
+           s.Delete();
+           EXPECT_FALSE(armed);
+           EXPECT_TRUE(s.form->BrowseRecordSet()->Active());
+         },
+     .next = [](Scene& s) { Step(s, nbNext, 60); },
+     .told = {kConfirmation, "not authorized"},
+     .fileHolds = {{"CODE = '1024'", "0"}, {"1", "48"}},
+     .eachCodeOnce = true},
+
+    // A read error while stepping, gone by the time the user answers: the
+    // first Apply afterwards writes.
+    {.name = "APassingReadErrorThenApply",
+     .faultyVfs = true,
+     // Rows on pages of their own after the sample's, so that stepping on
+     // reads the file.
+     .setupSql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                 "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
+                 "6378137, 6356752.314245, 298.257223563 FROM n",
+     .fault =
+         [](Scene& s) {
+           s.vfs->FailAt(1);
+           Step(s, nbNext, 70);
+           EXPECT_TRUE(s.vfs->Fired());
+           s.vfs->FailAt(0);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbcboEllipsoidName, "After the error");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());
+         },
+     .told = {"disk I/O error"},
+     .fileHolds = {{"NAME = 'After the error'", "1"}},
+     .eachCodeOnce = true},
+    {.name = "APassingReadErrorInWalThenApply",
+     .wal = true,
+     .faultyVfs = true,
+     // Rows on pages of their own after the sample's, so that stepping on
+     // reads the file.
+     .setupSql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+                 "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
+                 "6378137, 6356752.314245, 298.257223563 FROM n",
+     .fault =
+         [](Scene& s) {
+           s.vfs->FailAt(1);
+           Step(s, nbNext, 70);
+           EXPECT_TRUE(s.vfs->Fired());
+           s.vfs->FailAt(0);
+         },
+     .next =
+         [](Scene& s) {
+           TypeInto(s.form->dbcboEllipsoidName, "After the error");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());
+         },
+     .told = {"disk I/O error"},
+     .fileHolds = {{"NAME = 'After the error'", "1"}},
+     .eachCodeOnce = true},
+
     {.name = "AReaderHeldAcrossApply",
      .fault =
          [](Scene& s) {
@@ -278,17 +448,27 @@ TEST_P(FaultsInARowTest, NothingAppliedIsLostInSilenceAndNobodyIsLockedOut) {
   for (size_t i = 0; i < told.size(); ++i) EXPECT_TRUE(told[i].starts_with(row.told[i])) << told[i];
   for (const auto& [where, count] : row.fileHolds) EXPECT_EQ(s.Count(where), count) << where;
 
-  // Stepping from the first row reaches as many rows as the file holds (the
-  // record set may also hold a pending new row, and New empties the row it
-  // settles, so codes are not compared), and says nothing on the way.
-  for (int i = 0; i < 200 && !s.form->BrowseRecordSet()->Bof(); ++i)
-    s.Click(s.form->DBNavigator1->Button(nbPrior));
-  int reached = 1;
-  for (; reached < 200; ++reached) {
+  // Stepping from the first row reaches every row of the file (the record
+  // set may also hold a pending new row, rows edited in the boxes, and rows
+  // read before another program deleted them), and says nothing on the way.
+  TSQLQuery& records = *s.form->BrowseRecordSet();
+  for (int i = 0; i < 1000 && !records.Bof(); ++i) s.Click(s.form->DBNavigator1->Button(nbPrior));
+  std::map<std::string, int> reached;
+  for (int i = 0; i < 1000; ++i) {
+    ++reached[records.FieldByName("CODE").AsString()];
     s.Click(s.form->DBNavigator1->Button(nbNext));
-    if (s.form->BrowseRecordSet()->Eof()) break;
+    if (records.Eof()) break;
   }
-  EXPECT_GE(reached, std::stoi(s.Count("1")));
+  int steps = 0;
+  for (const auto& [code, times] : reached) steps += times;
+  EXPECT_GE(steps, std::stoi(s.Count("1")));
+  // Compared by code where nothing the user typed stands in the rows read.
+  if (row.eachCodeOnce) {
+    for (const SqlRow& found : QuerySql(s.Path(), "SELECT CODE FROM ELLIPSOIDS")) {
+      const std::string code = found[0].value_or("");
+      EXPECT_EQ(reached[code], 1) << code;
+    }
+  }
   EXPECT_EQ(s.answers.Seen().size(), told.size());
 
   s.Click(s.form->cmdCancel);

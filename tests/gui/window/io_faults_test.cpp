@@ -2,9 +2,15 @@
 // turn, through a fault-injecting VFS. Each time: a clear message or success,
 // a sound file afterwards, and the same session can write again.
 #include <gtest/gtest.h>
+#include <QToolButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/data/sql_query.h"
 
 #include "support/database_file.h"
 #include "support/dialogs.h"
@@ -18,6 +24,7 @@ enum class Command { Apply, Delete };
 struct Outcome {
   bool reportedError = false;
   std::string message;
+  bool applyOn = false;
 };
 
 class IoFaultsTest : public ::testing::Test {
@@ -41,7 +48,31 @@ class IoFaultsTest : public ::testing::Test {
     const size_t confirmations = command == Command::Delete ? 1 : 0;
     outcome.reportedError = answers.Seen().size() > confirmations;
     if (outcome.reportedError) outcome.message = answers.Seen().back().text.toStdString();
+    outcome.applyOn = form->cmdApply->isEnabled();
     return outcome;
+  }
+
+  // The codes the arrows reach from the first row to the last, in the order
+  // reached, against the codes in the file; no message on the way.
+  void ExpectTheArrowsReachEveryRow() {
+    DialogAnswers answers;
+    TSQLQuery& records = *form->BrowseRecordSet();
+    ASSERT_TRUE(records.Active());
+    for (int i = 0; i < 200 && !records.Bof(); ++i)
+      QTest::mouseClick(form->DBNavigator1->Button(nbPrior), Qt::LeftButton);
+    std::vector<std::string> reached;
+    for (int i = 0; i < 200; ++i) {
+      reached.push_back(records.FieldByName("CODE").AsString());
+      QTest::mouseClick(form->DBNavigator1->Button(nbNext), Qt::LeftButton);
+      if (records.Eof()) break;
+    }
+    std::vector<std::string> inFile;
+    for (const SqlRow& row : QuerySql(session->DatabasePath(), "SELECT CODE FROM ELLIPSOIDS"))
+      inFile.push_back(row[0].value_or(""));
+    std::sort(reached.begin(), reached.end());
+    std::sort(inFile.begin(), inFile.end());
+    EXPECT_EQ(reached, inFile);
+    EXPECT_TRUE(answers.Seen().empty());
   }
 
   std::optional<std::string> StoredName() {
@@ -89,8 +120,11 @@ TEST_F(IoFaultsTest, ApplyWritesIfAndOnlyIfItReportsNoError) {
     Close();
     if (n == operations) {
       // The last operation is the unlock after the journal is gone: the
-      // commit is durable, yet SQLite reports the failed unlock.
+      // commit is durable, yet SQLite reports the failed unlock. The user
+      // is not told it was not saved, and Apply is off as after a success.
       EXPECT_TRUE(outcome.reportedError);
+      EXPECT_EQ(outcome.message.find("was not saved"), std::string::npos) << outcome.message;
+      EXPECT_FALSE(outcome.applyOn);
       EXPECT_EQ(StoredName(), "Applied");
     } else {
       EXPECT_EQ(StoredName(), outcome.reportedError ? "CGCS2000" : "Applied") << outcome.message;
@@ -109,14 +143,16 @@ TEST_F(IoFaultsTest, DeleteIsCleanAtEveryFault) {
   for (int n = 1; n <= operations; ++n) {
     SCOPED_TRACE("I/O operation " + std::to_string(n) + " of " + std::to_string(operations));
     const Outcome outcome = RunWithFault(Command::Delete, n);
-    Close();
-    // Without a message the delete is done; with one it may have been
-    // committed before the reload failed, never half-written.
+    // Without a message, or with one after the commit point, the delete is
+    // done; a refused one leaves the row, never half of it.
     const auto count =
         QueryValue(session->DatabasePath(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1024'");
-    if (!outcome.reportedError) {
-      EXPECT_EQ(count, "0");
-    }
+    const bool refused = outcome.message.find("were not deleted") != std::string::npos;
+    EXPECT_EQ(count, refused ? "1" : "0") << outcome.message;
+    // The window after the fault: every row of the file within the arrows'
+    // reach, also when the reload after the delete failed.
+    ExpectTheArrowsReachEveryRow();
+    Close();
     RunWithFault(Command::Delete, n);
     WriteAgain();
     EXPECT_EQ(IntegrityCheck(session->DatabasePath()), "ok");

@@ -45,6 +45,9 @@ namespace {
 TEST(KillTest, AKilledSessionLeavesOnlyWhatItReportedDone) {
   std::mt19937 random(20261215);
   std::uniform_int_distribution<int> delayMs(0, 250);
+  // Runs whose kill met the session after its first Apply: without any, the
+  // kills have tested nothing of what Apply leaves behind.
+  int runsPastAnApply = 0;
   for (int run = 0; run < 100; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     TempDir dir;
@@ -71,6 +74,7 @@ TEST(KillTest, AKilledSessionLeavesOnlyWhatItReportedDone) {
       if (line.starts_with("try ")) lastTried = line.substr(4);
     }
     if (database.empty()) continue;  // killed before the file existed
+    if (!lastTried.empty()) ++runsPastAnApply;
     EXPECT_EQ(IntegrityCheck(database), "ok");
     std::set<std::string> stored;
     for (const auto& row : QuerySql(database, "SELECT CODE FROM ELLIPSOIDS WHERE CODE LIKE 'K%'"))
@@ -81,4 +85,5 @@ TEST(KillTest, AKilledSessionLeavesOnlyWhatItReportedDone) {
     EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE NOT LIKE 'K%'"),
               "49");
   }
+  EXPECT_GT(runsPastAnApply, 0);
 }

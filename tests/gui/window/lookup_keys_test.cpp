@@ -19,7 +19,9 @@
 #include "gui/window/go_to_dialog.h"
 #include "gui/window/lookup_texts.h"
 #include "lib/data/sql_query.h"
+#include "lib/figures/ellipsoid_figures.h"
 #include "lib/figures/shortest_number.h"
+#include "lib/proj/ellipsoid_definition.h"
 #include "lib/proj/proj_library.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
@@ -148,6 +150,33 @@ TEST_F(LookupKeysTest, GoToFindsByCodeThenByPartOfTheName) {
     EXPECT_TRUE(form->DBNavigator1->Button(nbPrior)->isEnabled());
   }
   EXPECT_EQ(form->dbcboEllipsoidName->Text(), "Ellipsoid 24");
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+// On the sample, "10" is part of the code 1024 and of names further on: a
+// code matches only whole, so Go to reaches the first name holding "10".
+TEST_F(LookupKeysTest, GoToMatchesACodeOnlyWhole) {
+  session.CreateSampleDatabase();
+  Start();
+  const std::vector<SqlRow> first = QuerySql(
+      session.DatabasePath(), "SELECT CODE FROM ELLIPSOIDS WHERE NAME LIKE '%10%' LIMIT 1");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_NE(first[0][0], "1024");
+  GoTo("10");
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text().toStdString(), first[0][0].value());
+  EXPECT_TRUE(form->dbcboEllipsoidName->Text().contains("10"));
+}
+
+// The last arrow reads every packet and shows the last of 25 rows.
+TEST_F(LookupKeysTest, LastReachesTheLastOf25Rows) {
+  session.CreateTableWithRows(GoToRows());
+  Start();
+  QTest::mouseClick(form->DBNavigator1->Button(nbLast), Qt::LeftButton);
+  EXPECT_EQ(RecordSet().RecNo(), 25);
+  EXPECT_EQ(RecordSet().RecordCount(), 25);
+  EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "E25");
+  EXPECT_EQ(form->dbcboEllipsoidName->Text(), "Hughes 1980");
+  EXPECT_TRUE(RecordSet().Eof());
   EXPECT_TRUE(answers.Seen().empty());
 }
 
@@ -419,13 +448,17 @@ TEST_F(LookupKeysTest, PasteEachDefinitionFormIntoANewEntry) {
       {R"(SPHEROID["Bessel 1841",6377397.155,299.1528128,AUTHORITY["EPSG","7004"]])",
        {"Bessel 1841", "7004", "6377397.155", "299.1528128"}},
       {"+a=6378136.3 +rf=298.257", {"", "", "6378136.3", "298.257"}},
-      // PROJ recognises the figure by its axes. 1/f is derived from b and,
-      // once in the row, shown like any number with 15 digits.
-      {"+a=6378137 +b=6356752.314245", {"WGS 84", "", "6378137", "298.25722356049"}},
+      // PROJ recognises the figure by its axes. 1/f is derived from b; the
+      // box holds the shortest text of that double, not the display's 15
+      // digits.
+      {"+a=6378137 +b=6356752.314245",
+       {"WGS 84", "", "6378137",
+        QString::fromStdString(
+            ShortestBoxText(*InverseFlatteningFromAxes(6378137, 6356752.314245)))}},
       {"+ellps=intl", {"International 1924 (Hayford 1909, 1910)", "", "6378388", "297"}},
       {"EPSG:7030", {"WGS 84", "7030", "6378137", "298.257223563"}},
       {R"(ELLIPSOID["Clarke ft",20926348,294.26,LENGTHUNIT["US survey foot",0.304800609601219]])",
-       {"Clarke ft", "", "6378363.62712726", "294.26"}},
+       {"Clarke ft", "", QString::fromStdString(ShortestBoxText(6378363.627127255)), "294.26"}},
   };
   QTest::mouseClick(form->cmdNew, Qt::LeftButton);
   for (const auto& c : cases) {
@@ -467,6 +500,112 @@ TEST_F(LookupKeysTest, APastedEntryIsAppliedAsTyped) {
   EXPECT_EQ(answers.Seen()[0].text,
             "Semi-major axis must be the number and its value must > 6,377,000 m.?");
   EXPECT_EQ(QueryValue(session.DatabasePath(), "SELECT COUNT(*) FROM ELLIPSOIDS"), "50");
+}
+
+// Paste then Apply stores PROJ's doubles to the last bit, also after the
+// boxes have been left and entered again.
+TEST_F(LookupKeysTest, APastedDefinitionIsStoredToTheLastBit) {
+  session.CreateSampleDatabase();
+  Start();
+  for (const char* definition : {"EPSG:7046", "EPSG:7004", "EPSG:7030", "EPSG:7019"}) {
+    const TDefinitionReading reading = ReadEllipsoidDefinition(definition);
+    ASSERT_EQ(reading.status, TDefinitionStatus::Read) << definition;
+    QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+    Clipboard()->setText(definition);
+    Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    const std::string code = "P" + reading.definition.code;
+    TypeInto(form->dbtxtEllipsoidCode, QString::fromStdString(code));
+    // Through every box once: leaving and entering re-shows them.
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             form->dbtxtSemiMajorAxis, form->dbtxtFlattening, form->dbcboEllipsoidName})
+      FocusByTab(box);
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    const std::string where = " FROM ELLIPSOIDS WHERE CODE='" + code + "'";
+    EXPECT_EQ(QueryDouble(session.DatabasePath(), "SELECT A" + where),
+              reading.definition.semiMajorAxis)
+        << definition;
+    EXPECT_EQ(QueryDouble(session.DatabasePath(), "SELECT INV_F" + where),
+              reading.definition.inverseFlattening)
+        << definition;
+  }
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+// A name or code an earlier paste put there goes when a definition without
+// one is pasted; what the user typed stays.
+TEST_F(LookupKeysTest, APasteNeverLeavesAnEarlierPastesNameBesideItsFigures) {
+  session.CreateSampleDatabase();
+  Start();
+  QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+  Clipboard()->setText("EPSG:7030");
+  Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  Clipboard()->setText("+a=6377397.155 +b=6356078.963");
+  Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  const TDefinitionReading bessel = ReadEllipsoidDefinition("+a=6377397.155 +b=6356078.963");
+  const QStringList besselBoxes = Boxes();
+  EXPECT_NE(besselBoxes[0], "WGS 84");
+  EXPECT_EQ(besselBoxes[0], QString::fromStdString(bessel.definition.name));
+  EXPECT_EQ(besselBoxes[1], "");
+  EXPECT_EQ(besselBoxes[2], "6377397.155");
+
+  // Typed by the user: kept under a definition that gives neither.
+  TypeInto(form->dbcboEllipsoidName, "Mine");
+  TypeInto(form->dbtxtEllipsoidCode, "MINE1");
+  Clipboard()->setText("+a=6378136.3 +rf=298.257");
+  Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Boxes(), (QStringList{"Mine", "MINE1", "6378136.3", "298.257"}));
+  // Typed over a pasted name: kept too.
+  Clipboard()->setText("EPSG:7030");
+  Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  TypeInto(form->dbcboEllipsoidName, "WGS 84");
+  Clipboard()->setText("+a=6378136.3 +rf=298.257");
+  Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Boxes(), (QStringList{"WGS 84", "", "6378136.3", "298.257"}));
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+// Huge clipboards: a refusal or a definition, never a crash, and a New
+// entry pending all along; a 40,000-character name is pasted whole.
+TEST_F(LookupKeysTest, PasteOfHugeClipboards) {
+  session.CreateSampleDatabase();
+  Start();
+  QTest::mouseClick(form->cmdNew, Qt::LeftButton);
+  TypeInto(form->dbtxtEllipsoidCode, "HUGE");
+  const QString megabyte(1 << 20, QChar('x'));
+  const QString name(40000, QChar('n'));
+  enum Outcome { Refused, Read, Either };
+  const struct {
+    QString clipboard;
+    Outcome outcome;
+  } cases[] = {
+      {megabyte, Refused},
+      {"A" + QString(1 << 20, QChar('[')), Either},
+      {QString(1 << 20, QChar('+')), Refused},  // a PROJ string naming no ellipsoid
+      {"EPSG:" + QString(1 << 20, QChar('7')), Refused},
+      {QString::fromLatin1(QByteArray(1 << 20, '\x01')), Refused},
+      {"ELLIPSOID[\"" + megabyte + "\",6378137,298.257223563]", Either},
+      {"ELLIPSOID[\"" + name + "\",6378137,298.257223563,LENGTHUNIT[\"metre\",1]]", Read},
+  };
+  for (const auto& c : cases) {
+    const size_t before = answers.Seen().size();
+    answers.Expect(PressEnter());
+    Clipboard()->setText(c.clipboard);
+    Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    const size_t told = answers.Seen().size() - before;
+    if (c.outcome != Either) {
+      EXPECT_EQ(told, c.outcome == Refused ? 1u : 0u) << c.clipboard.left(20).toStdString();
+    }
+    if (told == 1) {
+      EXPECT_EQ(answers.Seen().back().text, kPasteNoDefinition);
+    }
+    EXPECT_TRUE(form->NewRecordState());
+    EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "HUGE");
+  }
+  EXPECT_EQ(form->dbcboEllipsoidName->Text(), name);
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  EXPECT_EQ(
+      QueryValue(session.DatabasePath(), "SELECT LENGTH(NAME) FROM ELLIPSOIDS WHERE CODE='HUGE'"),
+      "40000");
 }
 
 // A sphere, a text that is no definition, and PROJ missing: a message each,

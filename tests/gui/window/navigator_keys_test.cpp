@@ -8,6 +8,7 @@
 #include <QWindow>
 #include <QtTest/QTest>
 #include <iostream>
+#include <optional>
 
 #include "lib/data/sql_query.h"
 #include "support/database_file.h"
@@ -117,25 +118,51 @@ TEST_F(NavigatorKeysTest, TheHintsAndDescriptionsNameTheKeys) {
 // times from Qt's own (700 ms, then about 10 s), on one of five. The clock
 // starts before the mouse moves, so it never runs short. The hint's own hiding
 // timer is coarse: Qt lets it fire up to 5 % early.
+// Timestamps of the hint's own Show and Hide events on one clock: polling
+// for QToolTip::isVisible() notices the show late by up to a poll and a busy
+// machine's delay, which made the visible time look shorter than it was.
+class HintEvents : public QObject {
+ public:
+  HintEvents() {
+    clock_.start();
+    qApp->installEventFilter(this);
+  }
+  ~HintEvents() override { qApp->removeEventFilter(this); }
+  std::optional<qint64> shown, hidden;
+  void Reset() { shown = hidden = std::nullopt; }
+  qint64 Now() const { return clock_.elapsed(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched->objectName() == "qtooltip_label") {
+      if (event->type() == QEvent::Show && !shown) shown = clock_.elapsed();
+      if (event->type() == QEvent::Hide && shown && !hidden) hidden = clock_.elapsed();
+    }
+    return false;
+  }
+
+ private:
+  QElapsedTimer clock_;
+};
+
 TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf) {
   QToolButton* next = form->DBNavigator1->Button(nbNext);
   QWindow* window = form->windowHandle();
+  HintEvents hint;
   bool withinBounds = false;
   for (int attempt = 0; attempt < 5 && !withinBounds; ++attempt) {
     QTest::mouseMove(window, QPoint(10, 270));
-    QElapsedTimer clock;
-    clock.start();
-    while (QToolTip::isVisible() && clock.elapsed() < 5000) QTest::qWait(5);
-    ASSERT_FALSE(QToolTip::isVisible());
-    clock.restart();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    hint.Reset();
+    const qint64 entered = hint.Now();
     QTest::mouseMove(window, next->mapTo(form, next->rect().center()));
-    while (!QToolTip::isVisible() && clock.elapsed() < 5000) QTest::qWait(5);
-    const qint64 shown = clock.elapsed();
-    ASSERT_TRUE(QToolTip::isVisible());
-    EXPECT_GE(shown, 495);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint.shown.has_value(); }, 5000));
     EXPECT_EQ(QToolTip::text(), "Next (Alt+Right)");
-    while (QToolTip::isVisible() && clock.elapsed() < shown + 20000) QTest::qWait(5);
-    const qint64 visible = clock.elapsed() - shown;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint.hidden.has_value(); }, 20000));
+    const qint64 shown = *hint.shown - entered;
+    const qint64 visible = *hint.hidden - *hint.shown;
+    // Qt's hint timers are coarse: they may fire up to 5 % early.
+    EXPECT_GE(shown, 495);
     EXPECT_GE(visible, 2375);
     withinBounds = shown < 680 && visible < 4000;
     if (!withinBounds) std::cerr << "try " << attempt << ": " << shown << " / " << visible << "\n";

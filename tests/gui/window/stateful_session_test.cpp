@@ -1,11 +1,15 @@
 // Random sequences of what a user does in the real window (typing, pasting,
 // stepping, New, Apply, Delete answered OK or Cancel), interleaved with
-// another program's reads, writes and locks and with injected I/O errors, on
-// a real file. After every step the file must hold exactly what a model of it
-// says: the model takes every change the window reported as done (no message,
-// or a message that does not say "not saved"/"not deleted"), every write the
-// other program made, and nothing else. Other programs must be able to read
-// after every step; at the end, stepping must reach every row.
+// another program's reads, writes (renames, deletes, INSERT OR REPLACE,
+// inserts) and locks and with injected I/O errors, on a real file in rollback
+// or WAL mode (asserted). After every step the file must hold exactly what a
+// model of it says: the model takes every change the window reported as done
+// (no message, or a message that does not say "not saved"/"not deleted"),
+// every write the other program made, and nothing else; a command acts on
+// the texts the user typed, whatever was refused since; a fault excuses only
+// the command it meets. Other programs must be able to read and begin
+// writing after every step; at the end, stepping must reach every code of
+// the file.
 //
 // ./test runs a short run (RC_PARAMS in tests/CMakeLists.txt); a long run:
 //   RC_PARAMS="max_success=300 max_size=40" QT_QPA_PLATFORM=offscreen
@@ -21,10 +25,12 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +38,7 @@
 #include <vector>
 
 #include "lib/data/sql_query.h"
+#include "lib/data/sqlite3_connection.h"
 #include "lib/rules/ellipsoid_rules.h"
 #include "lib/rules/str_to_float.h"
 #include "support/database_file.h"
@@ -87,6 +94,29 @@ std::optional<std::vector<Row>> ReadFile(const std::string& path) {
   return rows;
 }
 
+// The journal mode SQLite reports on `db`.
+std::string JournalModeOf(sqlite3* db) {
+  UntracedScope untraced;
+  sqlite3_stmt* pragma = nullptr;
+  std::string mode;
+  if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &pragma, nullptr) == SQLITE_OK &&
+      sqlite3_step(pragma) == SQLITE_ROW)
+    mode = reinterpret_cast<const char*>(sqlite3_column_text(pragma, 0));
+  sqlite3_finalize(pragma);
+  return mode;
+}
+
+// Whether another program, waiting for no lock, can take the write lock.
+bool OtherProgramCanBeginWriting(const std::string& path) {
+  UntracedScope untraced;
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const bool began = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return began;
+}
+
 // Another program's write, waiting for no lock: whether it went in.
 bool OtherProgramWrites(const std::string& path, const std::string& sql) {
   UntracedScope untraced;
@@ -132,6 +162,11 @@ class Session {
     if (wal) ExecSql(Path(), "PRAGMA journal_mode=WAL");
     model_ = ReadFile(Path()).value();
     form_ = session_.Start();
+    // The mode is really in force, on the window's own connection too.
+    const char* mode = wal ? "wal" : "delete";
+    RC_ASSERT(QueryValue(Path(), "PRAGMA journal_mode") == std::optional<std::string>(mode));
+    RC_ASSERT(JournalModeOf(form_->Connection()->Handle()) == mode);
+    Rebaseline();
   }
   ~Session() {
     if (form_ != nullptr) QTest::mouseClick(form_->cmdCancel, Qt::LeftButton);
@@ -147,6 +182,7 @@ class Session {
   // OK, as a person going on would.
   void Type(QWidget* box, const QString& text) {
     Answered([&] { TypeInto(box, text); });
+    Typed(box);
   }
   void Paste(QWidget* box, const QString& text) {
     Answered([&] {
@@ -155,21 +191,25 @@ class Session {
       QApplication::clipboard()->setText(text);
       QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     });
+    Typed(box);
   }
   void Step(TDBNavButtonType button) {
     Answered([&] { QTest::mouseClick(form_->DBNavigator1->Button(button), Qt::LeftButton); });
+    Rebaseline();
   }
   void New() {
     Answered([&] { QTest::mouseClick(form_->cmdNew, Qt::LeftButton); });
+    Rebaseline();
   }
 
   void Apply(Fault fault, int failAt) {
+    CheckBoxesHoldWhatWasTyped();
     const bool enabled = form_->cmdApply->isEnabled();
     const bool newEntry = form_->NewRecordState();
-    const std::string name = form_->dbcboEllipsoidName->Text().trimmed().toStdString();
-    const std::string code = form_->dbtxtEllipsoidCode->Text().trimmed().toStdString();
-    const std::optional<long double> a = Number(form_->dbtxtSemiMajorAxis->Text());
-    const std::optional<long double> invF = Number(form_->dbtxtFlattening->Text());
+    const std::string name = boxes_[0].trimmed().toStdString();
+    const std::string code = boxes_[1].trimmed().toStdString();
+    const std::optional<long double> a = Number(boxes_[2]);
+    const std::optional<long double> invF = Number(boxes_[3]);
     std::vector<SeenDialog> seen = Run(form_->cmdApply, true, fault, failAt);
 
     // What a fault-free Apply does, from the texts the user saw.
@@ -207,6 +247,7 @@ class Session {
     }
     RC_ASSERT(expected == Expect::Written);
     RC_ASSERT(!form_->cmdApply->isEnabled());
+    Rebaseline();
     const Row written = {code, name, ToStatementDouble(*a),
                          ToStatementDouble(DeriveSemiMinorAxis(*a, *invF)),
                          ToStatementDouble(*invF)};
@@ -221,7 +262,9 @@ class Session {
   }
 
   void Delete(bool ok, Fault fault, int failAt) {
-    const std::string code = form_->dbtxtEllipsoidCode->Text().toStdString();
+    CheckBoxesHoldWhatWasTyped();
+    const bool newEntry = form_->NewRecordState();
+    const std::string code = boxes_[1].toStdString();
     std::vector<SeenDialog> seen = Run(form_->cmdDelete, ok, fault, failAt);
     RC_ASSERT(!seen.empty());
     RC_ASSERT(seen[0].text == QString("ยืนยันว่าต้องการลบทรงรี"));
@@ -231,14 +274,22 @@ class Session {
     }
     if (seen.size() > 1 && seen[1].icon == QMessageBox::Critical) {
       RC_ASSERT(fault == Fault::HeldRead || MayFail(fault));
-      if (seen[1].text.contains("were not deleted")) return;
+      if (seen[1].text.contains("were not deleted")) {
+        // Refused: what the user typed and a pending New entry stay for
+        // the retry the message invites.
+        RC_ASSERT(form_->NewRecordState() == newEntry);
+        return;
+      }
     } else {
       // Only a warning, and only when no row had the code.
       RC_ASSERT((seen.size() > 1) == !Has(code));
     }
     std::erase_if(model_, [&](const Row& row) { return row.code == code; });
+    Rebaseline();
   }
 
+  // Another program's write, waiting for no lock; the model takes it when it
+  // went in.
   void OtherProgramUpdates(const std::string& code, const std::string& name) {
     if (OtherProgramWrites(
             Path(), "UPDATE ELLIPSOIDS SET NAME = '" + name + "' WHERE CODE = '" + code + "'")) {
@@ -248,12 +299,30 @@ class Session {
       std::sort(model_.begin(), model_.end());
     }
   }
+  void OtherProgramDeletes(const std::string& code) {
+    if (OtherProgramWrites(Path(), "DELETE FROM ELLIPSOIDS WHERE CODE = '" + code + "'")) {
+      std::erase_if(model_, [&](const Row& row) { return row.code == code; });
+    }
+  }
+  // INSERT OR REPLACE: the row gets a new place in the table.
+  void OtherProgramReplaces(const std::string& code, const std::string& name) {
+    const Row row = {code, name, 6378000, 6356000, 298};
+    if (OtherProgramWrites(Path(), "INSERT OR REPLACE INTO ELLIPSOIDS VALUES ('" + name + "', '" +
+                                       code + "', 6378000, 6356000, 298)")) {
+      std::erase_if(model_, [&](const Row& held) { return held.code == code; });
+      model_.push_back(row);
+      std::sort(model_.begin(), model_.end());
+      addedByOther_.push_back(code);
+    }
+  }
 
   // The invariants after every step.
   void Check() {
     ++g_steps;
     const std::optional<std::vector<Row>> file = ReadFile(Path());
     RC_ASSERT(file.has_value());  // other programs can read
+    // ... and begin writing: the window keeps no write lock between commands.
+    RC_ASSERT(OtherProgramCanBeginWriting(Path()));
     if (*file != model_) {
       std::vector<Row> onlyInFile, onlyInModel;
       std::set_difference(file->begin(), file->end(), model_.begin(), model_.end(),
@@ -265,20 +334,39 @@ class Session {
     }
   }
 
-  // Stepping from the first row reaches as many rows as the file holds, once
-  // the boxes hold numbers that can be settled into the row.
+  // Stepping from the first row, once the boxes hold numbers that can be
+  // settled into the row, reaches every code of the file; a code only once
+  // unless the user typed it into a row; beside them only rows another
+  // program deleted after they were read, and New entries. Rows another
+  // program added may be out of the window's read until it reloads.
   void CheckEveryRowReachable() {
     TSQLQuery* rows = form_->BrowseRecordSet();
     RC_ASSERT(rows->Active());
     Type(form_->dbtxtSemiMajorAxis, "6378137");
     Type(form_->dbtxtFlattening, "298.257223563");
     for (int i = 0; i < 500 && !rows->Bof(); ++i) Step(nbPrior);
-    int reached = 1;
-    for (; reached < 500; ++reached) {
-      Step(nbNext);
-      if (rows->Eof()) break;
+    for (int i = 0; i < 500 && !rows->Eof(); ++i) Step(nbNext);
+    RC_ASSERT(rows->Eof());
+    // The rows the arrows passed, every one settled now.
+    const auto codeOf = [&](const std::vector<TValue>& values) {
+      const auto* text = std::get_if<std::string>(&values[rows->FieldByName("CODE").Index()]);
+      return text != nullptr ? *text : std::string();
+    };
+    std::map<std::string, int> reached;
+    for (int i = 0; i < rows->RecordCount(); ++i) ++reached[codeOf(rows->Row(i))];
+    // Rows edited in the boxes count under the code the file holds; New
+    // entries not written count not at all.
+    for (const TSQLQuery::TPendingUpdate& pending : rows->PendingUpdates()) {
+      if (pending.kind == TUpdateKind::ukDelete) continue;
+      --reached[codeOf(pending.values)];
+      if (pending.kind == TUpdateKind::ukModify) ++reached[codeOf(pending.oldValues)];
     }
-    RC_ASSERT(reached >= static_cast<int>(model_.size()));
+    for (const Row& row : model_) {
+      const bool added = std::count(addedByOther_.begin(), addedByOther_.end(), row.code) > 0;
+      const bool typed = std::count(typedCodes_.begin(), typedCodes_.end(), row.code) > 0;
+      if (!added && reached[row.code] < 1) RC_FAIL(row.code + " is out of reach");
+      if (!typed && reached[row.code] > 1) RC_FAIL(row.code + " is reached more than once");
+    }
   }
 
  private:
@@ -286,7 +374,36 @@ class Session {
   // failed I/O operation (an unlock during a rollback, say) at once, but
   // keeps the file in an error state that the next statement reports. That
   // error too must say the change is lost.
-  bool MayFail(Fault fault) const { return fault == Fault::IoError || ioFaultBefore_; }
+  bool MayFail(Fault fault) const { return fault == Fault::IoError; }
+
+  // What the boxes show after a command that re-shows them; typing is
+  // recorded on top of it.
+  void Rebaseline() {
+    boxes_ = {form_->dbcboEllipsoidName->Text(), form_->dbtxtEllipsoidCode->Text(),
+              form_->dbtxtSemiMajorAxis->Text(), form_->dbtxtFlattening->Text()};
+  }
+  void Typed(QWidget* box) {
+    for (size_t i = 0; i < 4; ++i) {
+      QWidget* boxes[] = {form_->dbcboEllipsoidName, form_->dbtxtEllipsoidCode,
+                          form_->dbtxtSemiMajorAxis, form_->dbtxtFlattening};
+      if (boxes[i] != box) continue;
+      // What the box took of the typing (a number box refuses letters).
+      boxes_[i] = box == form_->dbcboEllipsoidName ? form_->dbcboEllipsoidName->Text()
+                                                   : static_cast<TDBEdit*>(box)->Text();
+      if (i == 1) typedCodes_.push_back(boxes_[i].trimmed().toStdString());
+    }
+  }
+  // A command meets the texts the user left in the boxes, whatever failed
+  // or was refused since. Number boxes may show a number in its display form.
+  void CheckBoxesHoldWhatWasTyped() {
+    RC_ASSERT(form_->dbcboEllipsoidName->Text() == boxes_[0]);
+    RC_ASSERT(form_->dbtxtEllipsoidCode->Text() == boxes_[1]);
+    for (int i : {2, 3}) {
+      const QString shown = (i == 2 ? form_->dbtxtSemiMajorAxis : form_->dbtxtFlattening)->Text();
+      if (shown != boxes_[i]) RC_ASSERT(Number(shown) && Number(shown) == Number(boxes_[i]));
+      boxes_[i] = shown;
+    }
+  }
 
   bool Has(const std::string& code) const {
     return std::any_of(model_.begin(), model_.end(),
@@ -317,10 +434,7 @@ class Session {
       reader = std::make_unique<OtherProgramLock>(Path());
       if (fault == Fault::ShortRead) reader->ReleaseAfter(300ms);
     }
-    if (fault == Fault::IoError) {
-      vfs_.FailAt(failAt);
-      ioFaultBefore_ = true;
-    }
+    if (fault == Fault::IoError) vfs_.FailAt(failAt);
     QTest::mouseClick(button, Qt::LeftButton);
     vfs_.FailAt(0);
     reader.reset();
@@ -335,7 +449,9 @@ class Session {
   }
 
   bool wal_;
-  bool ioFaultBefore_ = false;
+  std::array<QString, 4> boxes_;  // name, code, a, 1/f as the user left them
+  std::vector<std::string> typedCodes_;
+  std::vector<std::string> addedByOther_;
   FaultyVfs vfs_;  // before the session, whose connection opens through it
   EditorSession session_;
   TfrmSetEllipsoid* form_ = nullptr;
@@ -446,14 +562,43 @@ struct DeleteEntry : Command {
 };
 
 struct OtherProgramWrite : Command {
-  QString code = *rc::gen::elementOf(kCodes);
+  enum Kind { Rename, Delete, Replace, Insert };
+  Kind kind = *rc::gen::element(Rename, Delete, Replace, Insert);
+  QString listedCode = *rc::gen::elementOf(kCodes);
+  // Often a row the window has read: its first.
+  bool firstRowRead = *rc::gen::arbitrary<bool>();
   int serial = *rc::gen::inRange(0, 1000);
   void run(const Model&, Session& s) const override {
-    s.OtherProgramUpdates(code.toStdString(), "Other " + std::to_string(serial));
+    const std::string name = "Other " + std::to_string(serial);
+    QString code = listedCode;
+    TSQLQuery* rows = s.Form().BrowseRecordSet();
+    if (firstRowRead && rows->Active() && !rows->IsEmpty()) {
+      const auto* first =
+          std::get_if<std::string>(&rows->Row(0)[rows->FieldByName("CODE").Index()]);
+      if (first != nullptr) code = QString::fromStdString(*first);
+    }
+    switch (kind) {
+      case Rename:
+        s.OtherProgramUpdates(code.trimmed().toStdString(), name);
+        break;
+      case Delete:
+        s.OtherProgramDeletes(code.trimmed().toStdString());
+        break;
+      case Replace:
+        s.OtherProgramReplaces(code.trimmed().toStdString(), name);
+        break;
+      case Insert:
+        s.OtherProgramReplaces("O" + std::to_string(serial), name);
+        break;
+    }
     s.Check();
   }
   void show(std::ostream& out) const override {
-    out << "Another program renames " << code.toStdString();
+    const char* verbs[] = {"renames", "deletes", "replaces", "inserts"};
+    out << "Another program " << verbs[kind] << " "
+        << (kind == Insert ? "O" + std::to_string(serial)
+            : firstRowRead ? std::string("the first row the window read")
+                           : listedCode.toStdString());
   }
 };
 
@@ -464,9 +609,9 @@ RC_GTEST_PROP(StatefulSession, EveryAppliedChangeIsInTheFileOrReportedNotSaved, 
   Session session(wal);
   ++g_sequences;
   Model model;
-  rc::state::check(
-      model, session,
-      rc::state::gen::execOneOfWithArgs<TypeText, TypeText, TypeText, StepRows, NewEntry,
-                                        ApplyEntry, ApplyEntry, DeleteEntry, OtherProgramWrite>());
+  rc::state::check(model, session,
+                   rc::state::gen::execOneOfWithArgs<TypeText, TypeText, TypeText, StepRows,
+                                                     NewEntry, ApplyEntry, ApplyEntry, DeleteEntry,
+                                                     OtherProgramWrite, OtherProgramWrite>());
   session.CheckEveryRowReachable();
 }

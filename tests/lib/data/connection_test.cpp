@@ -1,10 +1,15 @@
 // The connection and transaction: what SQLite receives when the database is
 // opened and closed, and the errors that come back.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lib/data/database_error.h"
 #include "lib/data/database_objects.h"
@@ -28,6 +33,8 @@ class ConnectionTest : public ::testing::Test {
 Trail OpenTrail() {
   Trail trail = {"OPEN",
                  "BEGIN",
+                 "PRAGMA user_version",
+                 "ROW",
                  "PRAGMA table_info(ELLIPSOIDS);",
                  "ROW",
                  "ROW",
@@ -54,6 +61,67 @@ TEST_F(ConnectionTest, OpenSendsBeginThenKeyQueriesThenTheSelect) {
   EXPECT_EQ(db.query.PrimaryIndexName(), "sqlite_autoindex_ELLIPSOIDS_1");
   EXPECT_TRUE(db.query.FieldByName("CODE").ProviderFlags & pfInKey);
   EXPECT_FALSE(db.query.FieldByName("NAME").ProviderFlags & pfInKey);
+}
+
+namespace {
+
+// At each statement the opening runs (as it begins to step, its schema
+// loaded), whether another program could take the write lock.
+struct LockProbe {
+  std::string path;
+  std::vector<std::pair<std::string, bool>> seen;  // statement, writable then
+  bool probing = false;
+};
+LockProbe* g_probe = nullptr;
+
+bool AnotherProgramCouldWrite(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const bool began = sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return began;
+}
+
+int ProbeAtStatement(unsigned, void*, void* statement, void*) {
+  if (g_probe == nullptr || g_probe->probing) return 0;  // the probe's own statements
+  g_probe->probing = true;
+  g_probe->seen.emplace_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)),
+                             AnotherProgramCouldWrite(g_probe->path));
+  g_probe->probing = false;
+  return 0;
+}
+
+int InstallProbe(sqlite3* db, const char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, ProbeAtStatement, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+// Once the opening has taken its read, it holds it: no other program can
+// write between the schema being loaded and the select stepping, which a
+// read taken first by the select left open.
+TEST(OpenHoldsTheFile, FromItsFirstReadOn) {
+  TempDir dir;
+  LockProbe probe{dir.File("datums.s3db"), {}};
+  CreateSampleDatabase(probe.path);
+  g_probe = &probe;
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(InstallProbe));
+  auto objects = std::make_unique<TDatabaseObjects>();
+  objects->Open(probe.path, "SELECT * FROM ELLIPSOIDS");
+  g_probe = nullptr;  // the closing is not the opening's
+  objects.reset();
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallProbe));
+  ASSERT_GE(probe.seen.size(), 3u);
+  EXPECT_EQ(probe.seen[0], std::make_pair(std::string("BEGIN"), true));
+  EXPECT_EQ(probe.seen.back().first, "SELECT * FROM ELLIPSOIDS");
+  // The statement that takes the read is probed as it begins, before it has.
+  for (const auto& [sql, writable] : probe.seen) {
+    if (sql != "BEGIN" && sql != "PRAGMA user_version") {
+      EXPECT_FALSE(writable) << sql << " ran with the file free";
+    }
+  }
 }
 
 TEST_F(ConnectionTest, CloseOnWindowCloseSendsOneRollbackThenClosesTheFile) {

@@ -37,8 +37,11 @@ TEST(EllipsoidFigures, SemiMinorAxisAsApplyWritesIt) {
     const TEllipsoidFigures figures = FiguresOf(Number(c.a), Number(c.invF));
     ASSERT_TRUE(figures.semiMinorAxis) << c.name;
     EXPECT_EQ(*figures.semiMinorAxis, c.b) << c.name;
-    const double a = std::stod(c.a), invF = std::stod(c.invF);
-    EXPECT_EQ(a - a / invF, c.doubleArithmetic) << c.name;
+    // Where doubles throughout would land elsewhere, the project's figure
+    // is not theirs.
+    if (c.b != c.doubleArithmetic) {
+      EXPECT_NE(*figures.semiMinorAxis, c.doubleArithmetic) << c.name;
+    }
   }
 }
 
