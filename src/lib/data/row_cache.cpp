@@ -112,10 +112,14 @@ bool TRowCache::StepToUnreadRow() {
 }
 
 void TRowCache::StopFetching() {
-  if (allFetched_) return;
+  if (select_ == nullptr) return;
   select_->Reset();
   pendingRow_ = false;
   stopped_ = true;
+  // Read to its end or not, the select runs again on the next fetch: the
+  // fault may have come with rows other programs added after the last one
+  // read.
+  allFetched_ = false;
 }
 
 void TRowCache::Next() {

@@ -20,7 +20,8 @@ using TRow = std::vector<TValue>;
 // flags.
 //
 // Invariants: Current() < Count() unless the cache is empty (then 0). Once
-// AllFetched() the select is not stepped again until the next Start. Cleared,
+// AllFetched() the select is not stepped again until the next Start or
+// StopFetching. Cleared,
 // Bof() and Eof() are false. A reading that was stopped (StopFetching, a
 // failed step) resumes on the next fetch by running the select again and
 // passing over every row whose key was read before: rows other programs
@@ -46,7 +47,8 @@ class TRowCache {
   bool AllFetched() const { return allFetched_; }
   // Resets the select, so that it holds no read and no snapshot any more. The
   // rows held stay; the next fetch runs the select again from its first row
-  // and reads the rows whose keys were not read yet.
+  // and reads the rows whose keys were not read yet, also when every row had
+  // been read: AllFetched() is false until that fetch finds no more.
   void StopFetching();
 
   bool Empty() const { return rows_.empty(); }

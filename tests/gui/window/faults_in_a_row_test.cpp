@@ -199,6 +199,25 @@ const FaultInARow kRows[] = {
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"NAME = 'Replaced'", "1"}, {"1", "49"}},
      .eachCodeOnce = true},
 
+    // Every row read to the end, then another program adds one: the
+    // stale-snapshot retry of the next Apply lets the arrows read on past
+    // the last row read, to the new one.
+    {.name = "AllRowsReadThenAWalInsertByAnotherProgramThenApplyThenNext",
+     .wal = true,
+     .fault =
+         [](Scene& s) {
+           Step(s, nbNext, 80);
+           ASSERT_TRUE(s.form->BrowseRecordSet()->AllRowsRead());
+           ExecSql(s.Path(),
+                   "INSERT INTO ELLIPSOIDS VALUES ('Added', 'ADDED2', 6378000, 6356000, 298)");
+           TypeInto(s.form->dbcboEllipsoidName, "By the editor");
+           s.Apply();
+           EXPECT_FALSE(s.form->cmdApply->isEnabled());
+         },
+     .next = [](Scene& s) { Step(s, nbNext, 5); },
+     .fileHolds = {{"NAME = 'By the editor'", "1"}, {"CODE = 'ADDED2'", "1"}, {"1", "50"}},
+     .eachCodeOnce = true},
+
     // The rollback of a refused Apply, whose unlock fails (SQLite does not
     // report it): the window still keeps no write lock, and the next Apply
     // writes.
