@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <filesystem>
 
 #include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/window_texts.h"
 #include "lib/safety_copies/safety_copies.h"
 
 namespace {
@@ -22,14 +22,6 @@ QLineEdit* ReadOnlyBox(QWidget* parent, const QString& objectName, const QString
   box->setReadOnly(true);
   box->setCursorPosition(0);
   return box;
-}
-
-// The database file's full path; a dash when the settings named none.
-QString DatabaseFileShown(const std::string& path) {
-  if (path.empty()) return "—";
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return QString::fromStdString(error ? path : absolute.string());
 }
 
 // Where the package installs the README, beside this program's prefix.
@@ -93,7 +85,7 @@ THelpDialog::THelpDialog(QWidget* parent, const QString& databaseFile,
 }
 
 void ShowHelp(TfrmSetEllipsoid& form) {
-  THelpDialog(&form, DatabaseFileShown(form.DatabaseFile()),
+  THelpDialog(&form, QString::fromStdString(DatabaseFileShown(form.DatabaseFile())),
               QString::fromStdString(SafetyCopyDirectory()))
       .exec();
 }

@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QShortcut>
-#include <filesystem>
 
 #include "gui/controls/application_link.h"
 #include "gui/controls/message_dlg.h"
@@ -16,10 +15,11 @@
 #include "gui/window/lookup_texts.h"
 #include "gui/window/new_from_epsg.h"
 #include "gui/window/shown_ellipsoid.h"
+#include "gui/window/typed_entry.h"
+#include "gui/window/window_texts.h"
 #include "lib/data/ascii_case.h"
 #include "lib/data/sql_query.h"
 #include "lib/figures/ellipsoid_formats.h"
-#include "lib/figures/shortest_number.h"
 #include "lib/proj/ellipsoid_definition.h"
 #include "lib/rules/str_to_float.h"
 
@@ -44,11 +44,6 @@ std::optional<double> StoredSemiMinorAxis(TSQLQuery* records) {
 
 // Replaces the box's text as a person pasting over all of it would: the box
 // asks for edit state and flags the text as unsaved.
-void TypeOver(QLineEdit* box, const std::string& text) {
-  box->selectAll();
-  box->insert(QString::fromStdString(text));
-}
-
 // 1/f of a definition; empty for a sphere. Given b, 1/f is derived in
 // extended precision like B, not taken from PROJ's double arithmetic.
 std::optional<double> InverseFlatteningOf(const TEllipsoidDefinition& definition) {
@@ -98,17 +93,6 @@ void TLookupKeys::GoTo() {
   if (dialog.exec() != QDialog::Accepted) return;
   records->MoveToRow(dialog.FoundRow());
 }
-
-namespace {
-// The database file's full path; a dash when the settings named none (the
-// window then opened no database).
-std::string DatabaseFileShown(const std::string& path) {
-  if (path.empty()) return "—";
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  return error ? path : absolute.string();
-}
-}  // namespace
 
 void TLookupKeys::ShowDetails() {
   const TShownEllipsoid shown = ReadShownEllipsoid(form_);
@@ -163,15 +147,6 @@ void TLookupKeys::PasteDefinition() {
   };
   fill(form_.dbcboEllipsoidName->lineEdit(), definition.name, pastedName_);
   fill(form_.dbtxtEllipsoidCode, definition.code, pastedCode_);
-  const QString a = QString::fromStdString(ShortestBoxText(definition.semiMajorAxis));
-  const QString invF = QString::fromStdString(ShortestBoxText(*inverseFlattening));
-  TypeOver(form_.dbtxtSemiMajorAxis, a.toStdString());
-  TypeOver(form_.dbtxtFlattening, invF.toStdString());
   pasting_ = false;
-  // Written into the row as when the boxes are left, so that moving into a
-  // box later shows the pasted value rather than dropping it; the number
-  // boxes keep the texts that read back to the definition's doubles.
-  if (TDataSource* source = form_.DataSource()) source->Notify(TDataEvent::UpdateRecord, nullptr);
-  form_.dbtxtSemiMajorAxis->ShowWritten(a);
-  form_.dbtxtFlattening->ShowWritten(invF);
+  TypeExactNumbers(form_, definition.semiMajorAxis, *inverseFlattening);
 }

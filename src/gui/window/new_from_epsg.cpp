@@ -6,20 +6,8 @@
 #include "gui/window/ellipsoid_search.h"
 #include "gui/window/epsg_dialog.h"
 #include "gui/window/frm_set_ellipsoid.h"
-#include "lib/data/data_source.h"
+#include "gui/window/typed_entry.h"
 #include "lib/data/sql_query.h"
-#include "lib/figures/shortest_number.h"
-
-namespace {
-
-// Replaces the box's text as a person pasting over all of it would: the box
-// asks for edit state and flags the text as unsaved.
-void TypeOver(QLineEdit* box, const std::string& text) {
-  box->selectAll();
-  box->insert(QString::fromStdString(text));
-}
-
-}  // namespace
 
 void NewFromEpsg(TfrmSetEllipsoid& form) {
   TSQLQuery* records = form.BrowseRecordSet();
@@ -41,9 +29,5 @@ void NewFromEpsg(TfrmSetEllipsoid& form) {
   }
   TypeOver(form.dbcboEllipsoidName->lineEdit(), taken.name);
   TypeOver(form.dbtxtEllipsoidCode, taken.code);
-  TypeOver(form.dbtxtSemiMajorAxis, ShortestBoxText(taken.semiMajorAxis));
-  TypeOver(form.dbtxtFlattening, ShortestBoxText(*InverseFlatteningTaken(taken)));
-  // Written into the row as when the boxes are left, so that moving into a
-  // box later shows the values rather than dropping them.
-  if (TDataSource* source = form.DataSource()) source->Notify(TDataEvent::UpdateRecord, nullptr);
+  TypeExactNumbers(form, taken.semiMajorAxis, *InverseFlatteningTaken(taken));
 }

@@ -1,5 +1,7 @@
 #include "gui/window/window_texts.h"
 
+#include <filesystem>
+
 std::string NewEntryRefusal(TEllipsoidCheck refusal) {
   switch (refusal) {
     case TEllipsoidCheck::SemiMajorAxisRefused:
@@ -35,4 +37,11 @@ std::string NotSavedNote(const std::string& code, bool newEntry) {
 
 std::string NotDeletedNote(const std::string& code) {
   return "The ellipsoids with the code \"" + code + "\" were not deleted.";
+}
+
+std::string DatabaseFileShown(const std::string& path) {
+  if (path.empty()) return "—";
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
 }

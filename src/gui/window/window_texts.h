@@ -27,3 +27,7 @@ std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas);
 // write was rolled back, so nothing of it is in the file.
 std::string NotSavedNote(const std::string& code, bool newEntry);
 std::string NotDeletedNote(const std::string& code);
+
+// The database file as the dialogs name it: its full path; a dash when the
+// settings named none (the window then opened no database).
+std::string DatabaseFileShown(const std::string& path);

@@ -8,13 +8,16 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <set>
 
 #include "gui/window/epsg_dialog.h"
 #include "gui/window/help_dialog.h"
 #include "lib/data/sql_query.h"
+#include "lib/proj/epsg_ellipsoids.h"
 #include "lib/proj/proj_library.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
@@ -133,6 +136,34 @@ TEST_F(EpsgAndHelpKeysTest, TypingACodeAndEnterAddsGrs1980BitForBit) {
             6356752.3141403561);
   EXPECT_EQ(QueryValue(session.DatabasePath(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE='7019'"),
             "GRS 1980");
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+// Numbers whose shortest texts need more than the 15 digits a box shows of a
+// stored value: Everest 1830's 1/f, Bessel Namibia's a. Each is taken, then
+// applied, and the file holds PROJ's double to the last bit.
+TEST_F(EpsgAndHelpKeysTest, EveryDigitOfEpsgsNumbersReachesTheFile) {
+  Start();
+  const TEpsgList list = ListEpsgEllipsoids();
+  for (const char* code : {"7042", "7046"}) {
+    const auto listed = std::find_if(list.ellipsoids.begin(), list.ellipsoids.end(),
+                                     [code](const TEpsgEllipsoid& e) { return e.code == code; });
+    ASSERT_NE(listed, list.ellipsoids.end()) << code;
+    NewFromEpsg([code](TEpsgDialog* dialog) {
+      QTest::keyClicks(dialog->FilterBox(), code);
+      QTest::keyClick(dialog->FilterBox(), Qt::Key_Return);
+    });
+    QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+    const std::string where = std::string(" FROM ELLIPSOIDS WHERE CODE='") + code + "'";
+    const double taken[] = {listed->semiMajorAxis, *InverseFlatteningTaken(*listed)};
+    const double stored[] = {QueryDouble(session.DatabasePath(), "SELECT A" + where),
+                             QueryDouble(session.DatabasePath(), "SELECT INV_F" + where)};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(std::memcmp(&stored[i], &taken[i], sizeof(double)), 0)
+          << code << (i == 0 ? " A: " : " INV_F: ") << std::setprecision(17) << stored[i]
+          << " stored for " << taken[i];
+    }
+  }
   EXPECT_TRUE(answers.Seen().empty());
 }
 
