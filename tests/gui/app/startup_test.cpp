@@ -2,6 +2,8 @@
 // failures, the application error dialog and the exit codes.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include "support/child_process.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
+#include "support/program.h"
 #include "support/sql_recorder.h"
 #include "support/temp_dir.h"
 
@@ -37,6 +40,8 @@ struct Person {
   std::vector<DialogAnswers::Answer> answers;
   std::function<void(TfrmSetEllipsoid*)> atWindow;
   int asUser = 0;  // a user id to run the program as; 0: the test's own
+  // Set in the program's environment before it starts.
+  std::vector<std::pair<std::string, std::string>> environment = {};
 };
 
 class StartupTest : public ::testing::Test {
@@ -53,6 +58,7 @@ class StartupTest : public ::testing::Test {
       if (person.asUser != 0 &&
           (setgroups(0, nullptr) != 0 || setgid(person.asUser) != 0 || setuid(person.asUser) != 0))
         return 97;
+      for (const auto& [name, value] : person.environment) setenv(name.c_str(), value.c_str(), 1);
       SqlRecorder recorder;
       TApplication application(g_argc, g_argv);
       auto* answers = new DialogAnswers();  // lives until the process ends
@@ -145,6 +151,37 @@ TEST_F(StartupTest, NormalStartShowsTheFirstEllipsoidAndEachCloseExitsWithZero) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), "name CGCS2000"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "new 0"), lines.end());
   }
+}
+
+// A German user's numbers: the start reads the decimal separator of the
+// user's locale, so the boxes show a comma. The locale is made for the test
+// (LOCPATH), and the child first checks that it is really in force.
+TEST_F(StartupTest, TheBoxesShowNumbersInTheUsersLocale) {
+  const std::string locales = home.File("locales");
+  std::filesystem::create_directories(locales);
+  const CommandResult made =
+      RunCommand({"/usr/bin/localedef", "-i", "de_DE", "-f", "UTF-8", locales + "/de_DE.UTF-8"});
+  ASSERT_EQ(made.exitCode, 0) << made.errors;
+  CreateSampleDatabase(database);
+  const int code = Run({.answers = {},
+                        .atWindow =
+                            [&](TfrmSetEllipsoid* form) {
+                              locale_t german = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+                              log.Write(std::string("radix ") +
+                                        (german ? nl_langinfo_l(RADIXCHAR, german) : "none"));
+                              if (german) freelocale(german);
+                              log.Write("a " + form->dbtxtSemiMajorAxis->Text().toStdString());
+                              log.Write("1/f " + form->dbtxtFlattening->Text().toStdString());
+                              ClickCancel(form);
+                            },
+                        .environment = {{"LOCPATH", locales}, {"LC_ALL", "de_DE.UTF-8"}}});
+  EXPECT_EQ(code, 0);
+  const auto lines = log.Lines();
+  ASSERT_NE(std::find(lines.begin(), lines.end(), "radix ,"), lines.end())
+      << "the German locale was not in force";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "a 6378137"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "1/f 298,257222101"), lines.end())
+      << ::testing::PrintToString(lines);
 }
 
 TEST_F(StartupTest, MissingDirectoryIsReportedBeforeTheWindowWhichOpensUnbound) {
