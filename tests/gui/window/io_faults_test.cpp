@@ -1,6 +1,6 @@
-// An I/O error at every single I/O operation of an Apply and of a Delete in
-// turn, through a fault-injecting VFS. Each time: a clear message or success,
-// a sound file afterwards, and the same session can write again.
+// An I/O error at every single I/O operation of an Apply, of a Delete and of
+// stepping through the table in turn, through a fault-injecting VFS. Each time: a clear message or
+// success, a sound file afterwards, and the same session can write again.
 #include <gtest/gtest.h>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -156,5 +156,62 @@ TEST_F(IoFaultsTest, DeleteIsCleanAtEveryFault) {
     RunWithFault(Command::Delete, n);
     WriteAgain();
     EXPECT_EQ(IntegrityCheck(session->DatabasePath()), "ok");
+  }
+}
+
+// A read error while stepping through the table (a network drive that
+// hiccups once), at every I/O operation of the stepping in turn and in both
+// journal modes: it is reported, and once it has passed, the first Apply
+// writes, with no trace of the fault left in the session.
+TEST_F(IoFaultsTest, APassingErrorWhileSteppingLeavesNoTraceForApply) {
+  for (const bool wal : {false, true}) {
+    const auto start = [&] {
+      session.reset();
+      session = std::make_unique<EditorSession>();
+      session->CreateSampleDatabase();
+      // Rows on pages of their own, so that stepping on reads the file.
+      ExecSql(session->DatabasePath(),
+              std::string(wal ? "PRAGMA journal_mode=WAL;" : "") +
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60) "
+                  "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
+                  "6378137, 6356752.314245, 298.257223563 FROM n");
+      form = session->Start();
+      ASSERT_EQ(QueryValue(session->DatabasePath(), "PRAGMA journal_mode"), wal ? "wal" : "delete");
+    };
+    const auto stepOn = [&] {
+      for (int i = 0; i < 80; ++i)
+        QTest::mouseClick(form->DBNavigator1->Button(nbNext), Qt::LeftButton);
+    };
+    start();
+    vfs.FailAt(0);
+    stepOn();
+    const int operations = vfs.Count();
+    Close();
+    ASSERT_GT(operations, 5);
+    for (int n = 1; n <= operations; ++n) {
+      SCOPED_TRACE(std::string(wal ? "WAL" : "rollback journal") + ", I/O operation " +
+                   std::to_string(n) + " of " + std::to_string(operations));
+      start();
+      {
+        DialogAnswers answers;
+        answers.Expect(PressEnter());
+        vfs.FailAt(n);
+        stepOn();
+        EXPECT_TRUE(vfs.Fired());
+        vfs.FailAt(0);
+      }
+      const std::string code = form->dbtxtEllipsoidCode->Text().toStdString();
+      DialogAnswers answers;
+      answers.Expect(PressEnter());  // unused unless something is reported
+      form->dbcboEllipsoidName->SetText("After the error");
+      QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+      EXPECT_TRUE(answers.Seen().empty())
+          << code << ": " << answers.Seen().front().text.toStdString();
+      EXPECT_FALSE(form->cmdApply->isEnabled());
+      EXPECT_EQ(QueryValue(session->DatabasePath(),
+                           "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '" + code + "'"),
+                "After the error");
+      Close();
+    }
   }
 }
