@@ -49,6 +49,7 @@ void TFieldDataLink::DataEvent(TDataEvent event, TField* field) {
       control_.UpdateData();
       break;
     case TDataEvent::StateChanged:
+    case TDataEvent::RowsMayFollow:
       break;
   }
 }

@@ -13,6 +13,7 @@ enum class TDataEvent {
   FieldChanged,    // one field of the current row got a new value
   StateChanged,    // entered or left edit or insert state
   UpdateRecord,    // gather: links write their unsaved texts into their fields
+  RowsMayFollow,   // the end of the rows is no longer known: Eof went off, nothing else moved
 };
 
 // An observer of a data source; a bound control holds one.

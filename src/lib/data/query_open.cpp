@@ -60,7 +60,11 @@ void TSQLQuery::CreateFields(bool onFirstRow) {
 }
 
 void TSQLQuery::StopFetching() {
-  if (Active()) rows_.StopFetching();
+  if (!Active()) return;
+  const bool wasEof = rows_.Eof();
+  rows_.StopFetching();
+  // Rows another program added may follow the last one read: Next is on.
+  if (wasEof) Notify(TDataEvent::RowsMayFollow);
 }
 
 void TSQLQuery::ReleaseWriteBack() {

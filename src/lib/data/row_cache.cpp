@@ -118,8 +118,9 @@ void TRowCache::StopFetching() {
   stopped_ = true;
   // Read to its end or not, the select runs again on the next fetch: the
   // fault may have come with rows other programs added after the last one
-  // read.
+  // read, so a Next from the last row must be able to look for them.
   allFetched_ = false;
+  eof_ = false;
 }
 
 void TRowCache::Next() {

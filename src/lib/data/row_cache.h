@@ -48,7 +48,7 @@ class TRowCache {
   // Resets the select, so that it holds no read and no snapshot any more. The
   // rows held stay; the next fetch runs the select again from its first row
   // and reads the rows whose keys were not read yet, also when every row had
-  // been read: AllFetched() is false until that fetch finds no more.
+  // been read: AllFetched() and Eof() are false until a fetch finds no more.
   void StopFetching();
 
   bool Empty() const { return rows_.empty(); }

@@ -199,9 +199,9 @@ const FaultInARow kRows[] = {
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"NAME = 'Replaced'", "1"}, {"1", "49"}},
      .eachCodeOnce = true},
 
-    // Every row read to the end, then another program adds one: the
-    // stale-snapshot retry of the next Apply lets the arrows read on past
-    // the last row read, to the new one.
+    // Every row read to the end, then another program adds one: after the
+    // stale-snapshot retry of the next Apply, Next is on again at the last
+    // row read and reaches the new one.
     {.name = "AllRowsReadThenAWalInsertByAnotherProgramThenApplyThenNext",
      .wal = true,
      .fault =
@@ -214,7 +214,14 @@ const FaultInARow kRows[] = {
            s.Apply();
            EXPECT_FALSE(s.form->cmdApply->isEnabled());
          },
-     .next = [](Scene& s) { Step(s, nbNext, 5); },
+     .next =
+         [](Scene& s) {
+           // From the last row read, where the user stands, one Next.
+           QWidget* next = s.form->DBNavigator1->Button(nbNext);
+           EXPECT_TRUE(next->isEnabled());
+           s.Click(next);
+           EXPECT_EQ(s.form->dbtxtEllipsoidCode->Text(), "ADDED2");
+         },
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"CODE = 'ADDED2'", "1"}, {"1", "50"}},
      .eachCodeOnce = true},
 
