@@ -162,7 +162,8 @@ TEST_F(IoFaultsTest, DeleteIsCleanAtEveryFault) {
 // A read error while stepping through the table (a network drive that
 // hiccups once), at every I/O operation of the stepping in turn and in both
 // journal modes: it is reported, and once it has passed, the first Apply
-// writes, with no trace of the fault left in the session.
+// writes and the arrows reach every row once, with no trace of the fault
+// left in the session.
 TEST_F(IoFaultsTest, APassingErrorWhileSteppingLeavesNoTraceForApply) {
   for (const bool wal : {false, true}) {
     const auto start = [&] {
@@ -211,6 +212,8 @@ TEST_F(IoFaultsTest, APassingErrorWhileSteppingLeavesNoTraceForApply) {
       EXPECT_EQ(QueryValue(session->DatabasePath(),
                            "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '" + code + "'"),
                 "After the error");
+      // Reading on after the error reached every row of the file, once.
+      ExpectTheArrowsReachEveryRow();
       Close();
     }
   }
