@@ -16,8 +16,7 @@ TStaleBFix StaleRows(const TPlainDatabase& file) {
     try {
       derived = StaleSemiMinorAxis(row);
     } catch (const std::exception& error) {
-      fix.leftAsTheyAre.push_back(FindingOf(
-          row, "stale-b", std::string("B cannot be derived from A and INV_F: ") + error.what()));
+      fix.leftAsTheyAre.push_back(UnderivableSemiMinorAxis(row, error));
       continue;
     }
     if (derived)

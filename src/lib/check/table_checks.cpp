@@ -76,8 +76,7 @@ void CheckSemiMinorAxis(const TEllipsoidRow& row, std::vector<TFinding>& finding
   try {
     derived = StaleSemiMinorAxis(row);
   } catch (const std::exception& error) {
-    findings.push_back(FindingOf(
-        row, "stale-b", std::string("B cannot be derived from A and INV_F: ") + error.what()));
+    findings.push_back(UnderivableSemiMinorAxis(row, error));
     return;
   }
   if (derived)
@@ -126,4 +125,9 @@ void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   CheckSemiMinorAxis(row, findings);
   CheckRange(row, row.a, kSemiMajorAxisRange, findings);
   CheckRange(row, row.invF, kInverseFlatteningRange, findings);
+}
+
+TFinding UnderivableSemiMinorAxis(const TEllipsoidRow& row, const std::exception& error) {
+  return FindingOf(row, "stale-b",
+                   std::string("B cannot be derived from A and INV_F: ") + error.what());
 }

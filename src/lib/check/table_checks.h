@@ -4,6 +4,7 @@
 // falls in.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <vector>
 
@@ -24,3 +25,5 @@ void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings);
 // A, B or INV_F is no finite number. Throws the derivation's error (a zero
 // INV_F, say).
 std::optional<double> StaleSemiMinorAxis(const TEllipsoidRow& row);
+// The finding for a row whose B StaleSemiMinorAxis could not derive.
+TFinding UnderivableSemiMinorAxis(const TEllipsoidRow& row, const std::exception& error);

@@ -28,3 +28,10 @@ void ComplainOfUsage(const TProgramText& program, std::string_view message) {
   Complain(program, message);
   std::cerr << program.usage.substr(0, program.usage.find('\n') + 1);
 }
+
+int ComplainOfLock(const TProgramText& program, const std::string& file) {
+  Complain(program, file +
+                        " is locked by another program: close the editor window on that file and "
+                        "try again; nothing was written");
+  return 3;
+}

@@ -24,6 +24,11 @@ bool AnsweredHelpOrVersion(const TProgramText& program, const std::vector<std::s
 // Prints "PROGRAM: message" on stderr.
 void Complain(const TProgramText& program, std::string_view message);
 
+// Prints "PROGRAM: FILE is locked by another program: ..." on stderr, for a
+// program that wrote nothing because another one held `file`; returns the
+// exit code that says so, 3.
+int ComplainOfLock(const TProgramText& program, const std::string& file);
+
 // Prints "PROGRAM: message" and the usage's first line on stderr: for
 // arguments the program does not understand.
 void ComplainOfUsage(const TProgramText& program, std::string_view message);

@@ -1,8 +1,8 @@
 // ellipsoid-editor-check: reads the configured database (or the one named by
 // --database) read-only and prints what looks wrong in it, one finding a line;
 // --fix-stale-b rewrites the stale B values. Exit codes: 0 clean (or fixed);
-// 1 with findings (after a fix, a B that cannot be derived); 2 an error or wrong arguments; 3 the
-// file is locked by another program (--fix-stale-b only; nothing written).
+// 1 with findings (after a fix, a B that cannot be derived); 2 an error or
+// wrong arguments; 3 the file is locked by another program (nothing written).
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -129,10 +129,7 @@ int main(int argc, char** argv) {
       Complain(kProgram, error.what());
       return 2;
     }
-    Complain(kProgram, database +
-                           " is locked by another program: close the editor window on that file "
-                           "and try again; nothing was written");
-    return 3;
+    return ComplainOfLock(kProgram, database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

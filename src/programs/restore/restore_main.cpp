@@ -170,10 +170,7 @@ int main(int argc, char** argv) {
     database = parsed->database ? *parsed->database : DatabaseFilePath();
     return parsed->list ? List(database) : Restore(database, *parsed);
   } catch (const TDatabaseLocked&) {
-    Complain(kProgram, database +
-                           " is locked by another program: close the editor window on that file "
-                           "and try again; nothing was written");
-    return 3;
+    return ComplainOfLock(kProgram, database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

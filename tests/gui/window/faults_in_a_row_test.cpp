@@ -135,6 +135,34 @@ void Step(Scene& s, TDBNavButtonType button, int times) {
   for (int i = 0; i < times; ++i) s.Click(s.form->DBNavigator1->Button(button));
 }
 
+// A read error at the first I/O operation of stepping through rows on
+// pages of their own, then, with the disk fine again, an Apply.
+FaultInARow PassingReadErrorThenApply(const char* name, bool wal) {
+  return {.name = name,
+          .wal = wal,
+          .faultyVfs = true,
+          .setupSql =
+              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+              "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
+              "6378137, 6356752.314245, 298.257223563 FROM n",
+          .fault =
+              [](Scene& s) {
+                s.vfs->FailAt(1);
+                Step(s, nbNext, 70);
+                EXPECT_TRUE(s.vfs->Fired());
+                s.vfs->FailAt(0);
+              },
+          .next =
+              [](Scene& s) {
+                TypeInto(s.form->dbcboEllipsoidName, "After the error");
+                s.Apply();
+                EXPECT_FALSE(s.form->cmdApply->isEnabled());
+              },
+          .told = {"disk I/O error"},
+          .fileHolds = {{"NAME = 'After the error'", "1"}},
+          .eachCodeOnce = true};
+}
+
 constexpr const char* kKrassowsky =
     "INSERT INTO ELLIPSOIDS (NAME, CODE, A, B, INV_F) VALUES "
     "('Krassowsky 1940', 'KRASS40', 6378245, 6356863.018773, 298.3)";
@@ -266,53 +294,8 @@ const FaultInARow kRows[] = {
 
     // A read error while stepping, gone by the time the user answers: the
     // first Apply afterwards writes.
-    {.name = "APassingReadErrorThenApply",
-     .faultyVfs = true,
-     // Rows on pages of their own after the sample's, so that stepping on
-     // reads the file.
-     .setupSql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-                 "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
-                 "6378137, 6356752.314245, 298.257223563 FROM n",
-     .fault =
-         [](Scene& s) {
-           s.vfs->FailAt(1);
-           Step(s, nbNext, 70);
-           EXPECT_TRUE(s.vfs->Fired());
-           s.vfs->FailAt(0);
-         },
-     .next =
-         [](Scene& s) {
-           TypeInto(s.form->dbcboEllipsoidName, "After the error");
-           s.Apply();
-           EXPECT_FALSE(s.form->cmdApply->isEnabled());
-         },
-     .told = {"disk I/O error"},
-     .fileHolds = {{"NAME = 'After the error'", "1"}},
-     .eachCodeOnce = true},
-    {.name = "APassingReadErrorInWalThenApply",
-     .wal = true,
-     .faultyVfs = true,
-     // Rows on pages of their own after the sample's, so that stepping on
-     // reads the file.
-     .setupSql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-                 "INSERT INTO ELLIPSOIDS SELECT 'Long ' || i || hex(zeroblob(400)), 'L' || i, "
-                 "6378137, 6356752.314245, 298.257223563 FROM n",
-     .fault =
-         [](Scene& s) {
-           s.vfs->FailAt(1);
-           Step(s, nbNext, 70);
-           EXPECT_TRUE(s.vfs->Fired());
-           s.vfs->FailAt(0);
-         },
-     .next =
-         [](Scene& s) {
-           TypeInto(s.form->dbcboEllipsoidName, "After the error");
-           s.Apply();
-           EXPECT_FALSE(s.form->cmdApply->isEnabled());
-         },
-     .told = {"disk I/O error"},
-     .fileHolds = {{"NAME = 'After the error'", "1"}},
-     .eachCodeOnce = true},
+    PassingReadErrorThenApply("APassingReadErrorThenApply", false),
+    PassingReadErrorThenApply("APassingReadErrorInWalThenApply", true),
 
     {.name = "AReaderHeldAcrossApply",
      .fault =
