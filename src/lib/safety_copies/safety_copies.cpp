@@ -220,7 +220,7 @@ void CopyDatabase(const TPlainDatabase& held, const TStampSource& main, bool wal
 // The first finding of SQLite's quick check on the copy (which holds the
 // database's pages as they are); empty when it passes.
 std::string QuickCheckFinding(const std::string& copy) {
-  const TPlainDatabase database(copy, SQLITE_OPEN_READONLY);
+  const TPlainDatabase database(copy, TPlainDatabase::TUnchangingFile{});
   try {
     TPlainStatement check(database, "PRAGMA quick_check(1)");
     if (!check.Step()) return "no answer";
