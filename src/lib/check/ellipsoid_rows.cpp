@@ -26,6 +26,10 @@ void TEllipsoidRowReader::Rewind() {
   read_ = 0;
 }
 
+sqlite3_value* TEllipsoidRowReader::Value(int column) const {
+  return sqlite3_column_value(select_.Handle(), column);
+}
+
 bool TEllipsoidRowReader::Next(TEllipsoidRow& row) {
   if (!select_.Step()) return false;
   sqlite3_stmt* statement = select_.Handle();

@@ -36,6 +36,10 @@ class TEllipsoidRowReader {
   bool Next(TEllipsoidRow& row);
   // Starts again at the first row.
   void Rewind();
+  // The current row's values as SQLite holds them, in the order NAME, CODE,
+  // A, B, INV_F (0 to 4), valid until the next call: to find the row again
+  // by exactly these values.
+  sqlite3_value* Value(int column) const;
 
  private:
   TPlainStatement select_;
