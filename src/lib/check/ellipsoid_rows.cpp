@@ -18,8 +18,9 @@ void ReadCell(sqlite3_stmt* statement, int column, bool numeric, TCell& cell) {
 
 }  // namespace
 
-TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file)
-    : select_(file, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
+TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file, bool withRowid)
+    : select_(file, withRowid ? "SELECT NAME, CODE, A, B, INV_F, rowid FROM ELLIPSOIDS"
+                              : "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
 
 void TEllipsoidRowReader::Rewind() {
   sqlite3_reset(select_.Handle());
