@@ -32,8 +32,8 @@ struct TScan {
 };
 
 bool Wanted(const TEllipsoidRow& row, const std::vector<std::string>& codes) {
-  return codes.empty() ||
-         (!row.code.IsNull() && std::find(codes.begin(), codes.end(), row.code.text) != codes.end());
+  return codes.empty() || (!row.code.IsNull() &&
+                           std::find(codes.begin(), codes.end(), row.code.text) != codes.end());
 }
 
 // Why a B derived from the row's A and INV_F cannot be trusted; none when it
@@ -93,7 +93,8 @@ TFinding FailedWrite(const TStaleBChange& change, const std::string& detail) {
 // Sets each planned B, checking what each statement did: the update changed
 // exactly its one row, and the row then holds the new B (a trigger may
 // ignore the update or write another value). Returns the writes that did not.
-std::vector<TFinding> Write(const TPlainDatabase& file, const std::vector<TPlannedChange>& planned) {
+std::vector<TFinding> Write(const TPlainDatabase& file,
+                            const std::vector<TPlannedChange>& planned) {
   TPlainStatement update(file, "UPDATE ELLIPSOIDS SET B = ?1 WHERE rowid = ?2 AND B IS ?3");
   TPlainStatement reread(file, "SELECT B FROM ELLIPSOIDS WHERE rowid = ?1");
   std::vector<TFinding> failed;
@@ -116,8 +117,8 @@ std::vector<TFinding> Write(const TPlainDatabase& file, const std::vector<TPlann
     const int type = found ? sqlite3_column_type(reread.Handle(), 0) : SQLITE_NULL;
     const double now = sqlite3_column_double(reread.Handle(), 0);
     if (!found || (type != SQLITE_FLOAT && type != SQLITE_INTEGER) || now != change.newB)
-      failed.push_back(FailedWrite(change, "after the update B is not " +
-                                               NumberText(change.newB) + " m (a trigger?)"));
+      failed.push_back(FailedWrite(
+          change, "after the update B is not " + NumberText(change.newB) + " m (a trigger?)"));
   }
   return failed;
 }

@@ -129,9 +129,9 @@ int FixStaleB(const std::string& database, const TStaleBFixOptions& options) {
   std::vector<TFinding> lines = fix.leftAsTheyAre;
   lines.insert(lines.end(), fix.failedWrites.begin(), fix.failedWrites.end());
   for (const TStaleBChange& change : fix.changes)
-    lines.push_back({change.position, change.code, change.name, "stale-b",
-                     "B " + NumberText(change.oldB) + " m" + arrow + NumberText(change.newB) +
-                         " m"});
+    lines.push_back(
+        {change.position, change.code, change.name, "stale-b",
+         "B " + NumberText(change.oldB) + " m" + arrow + NumberText(change.newB) + " m"});
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TFinding& a, const TFinding& b) { return a.position < b.position; });
   for (const TFinding& line : lines) PrintText(std::cout, line);
