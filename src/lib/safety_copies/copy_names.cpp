@@ -136,7 +136,8 @@ std::vector<TSafetyCopy> SafetyCopiesOf(const std::string& database) {
   std::vector<TSafetyCopy> copies;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(SafetyCopyDirectory(), error)) {
-    std::string_view name = entry.path().filename().native();
+    const std::string fileName = entry.path().filename().string();  // outlives `name`
+    std::string_view name = fileName;
     if (!name.ends_with(kExtension)) continue;
     name.remove_suffix(kExtension.size());
     const bool damaged = name.ends_with(kDamaged);
