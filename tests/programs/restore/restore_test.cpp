@@ -10,10 +10,13 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/inotify.h>
+
 #include "support/database_file.h"
 #include "support/other_program.h"
 #include "support/program.h"
 #include "support/user_home.h"
+#include "support/writer_at_moments.h"
 
 namespace {
 
@@ -536,6 +539,51 @@ TEST_F(Restore, HistoryListsTheValuesOfACodeCopyByCopy) {
           "*NAME 'Twin'  *A 6378245.0  *INV_F 298.3  *B 1e-17\n");
   // Read only: nothing written, no copy taken.
   EXPECT_EQ(home.CopyNames(), names);
+}
+
+// Another program writes at the moment the restore's safety copy begins and
+// at the moment its own write reaches the file. The restore holds the file
+// from its first read to its commit: the write during the copy is refused
+// while it runs, and both go in after it, nothing of either lost. (The
+// restore's own write is a few rows, over before the other program can
+// try; only what ends in the file is asserted for that moment.)
+TEST_F(Restore, AnotherProgramWritingDuringTheCopyAndTheWriteLosesNothing) {
+  for (const std::string mode : {"delete", "wal"}) {
+    SCOPED_TRACE(mode);
+    ExecSql(home.Database(),
+            "PRAGMA journal_mode=" + mode +
+                "; UPDATE ELLIPSOIDS SET NAME = 'Mine' WHERE CODE = '7030';"
+                "CREATE TABLE IF NOT EXISTS FILLER (x);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO FILLER SELECT randomblob(1000) FROM n;");
+    ASSERT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+    const std::string directory = std::filesystem::path(home.Database()).parent_path();
+    WriterAtMoments other(home.Database(),
+                          {{home.CopyDirectory(), ".partial", IN_CREATE,
+                            "INSERT INTO ELLIPSOIDS VALUES ('During the copy', 'O1-" + mode +
+                                "', 6378137, 1, 298.257223563)"},
+                           {directory, mode == "wal" ? "-wal" : "-journal",
+                            std::uint32_t(mode == "wal" ? IN_MODIFY : IN_CREATE),
+                            "INSERT INTO ELLIPSOIDS VALUES ('During the write', 'O2-" + mode +
+                                "', 6378137, 2, 298.257223563)"}});
+    const CommandResult restored = RestoreCode(copy, "7030", true);
+    const auto outcomes = other.Finish();
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[0].reached && outcomes[1].reached);
+    EXPECT_TRUE(outcomes[0].refusedAtOnce) << "another program wrote during the copy";
+    EXPECT_TRUE(outcomes[0].committed && outcomes[1].committed);
+    EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+              "WGS 84");
+    EXPECT_EQ(QueryValue(home.Database(),
+                         "SELECT group_concat(CODE) FROM ELLIPSOIDS WHERE CODE "
+                         "LIKE 'O_-" +
+                             mode + "'"),
+              "O1-" + mode + ",O2-" + mode);
+    EXPECT_EQ(QueryValue(NewestCopy(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "Mine");
+    EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+    EXPECT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+  }
 }
 
 TEST(RestoreProgram, AnswersHelpAndVersion) {
