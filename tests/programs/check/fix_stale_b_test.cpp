@@ -314,8 +314,10 @@ TEST_F(FixStaleB, AnotherProgramWritingDuringTheCopyAndTheCommitLosesNothing) {
     const std::string directory = std::filesystem::path(home.Database()).parent_path();
     WriterAtMoments other(
         home.Database(),
+        // A row the fix has read and is about to rewrite, changed by the other
+        // program: if it got in, the fix would print a change it did not make.
         {{home.CopyDirectory(), ".partial", IN_CREATE,
-          "INSERT INTO ELLIPSOIDS VALUES ('During the copy', 'O1', 6378137, 1, 298.257223563)"},
+          "UPDATE ELLIPSOIDS SET B = 1 WHERE CODE = 'E1'"},
          {directory, mode == "wal" ? "-wal" : "-journal",
           std::uint32_t(mode == "wal" ? IN_MODIFY : IN_CREATE),
           "INSERT INTO ELLIPSOIDS VALUES ('During the commit', 'O2', 6378137, 2, 298.257223563)"}});
@@ -333,12 +335,13 @@ TEST_F(FixStaleB, AnotherProgramWritingDuringTheCopyAndTheCommitLosesNothing) {
     // The fix's rows as it printed them, then the other program's two.
     auto expected = before;
     for (SqlRow& row : expected) row[3] = Quoted(kWgs84B);
-    expected.push_back({"'During the copy'", "'O1'", "6378137.0", "1.0", "298.257223563"});
+    expected[0][3] = "1.0";  // the other program's, after the fix
     expected.push_back({"'During the commit'", "'O2'", "6378137.0", "2.0", "298.257223563"});
     EXPECT_EQ(AllRows(home.Database()), expected);
     EXPECT_NE(fixed.output.find(std::to_string(kStale) + " B values rewritten"), std::string::npos);
-    EXPECT_NE(fixed.output.find("row 3000 (E3000, E3000): B 6356752 m -> " + kWgs84B + " m\n"),
-              std::string::npos);
+    for (const std::string row : {"row 1 (E1, E1)", "row 3000 (E3000, E3000)"})
+      EXPECT_NE(fixed.output.find(row + ": B 6356752 m -> " + kWgs84B + " m\n"), std::string::npos)
+          << row;
     EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
     EXPECT_EQ(Mode(home.Database()), mode) << "the journal mode changed under the fix";
     // The copy holds the file as the fix read it, without the other writes.
