@@ -539,6 +539,17 @@ TEST_F(Restore, HistoryListsTheValuesOfACodeCopyByCopy) {
           "*NAME 'Twin'  *A 6378245.0  *INV_F 298.3  *B 1e-17\n");
   // Read only: nothing written, no copy taken.
   EXPECT_EQ(home.CopyNames(), names);
+
+  // A copy that cannot be read is named with the reason; the next line is
+  // compared with the last one read.
+  const std::string middle = home.CopyDirectory() + "/" + names[1];
+  std::ofstream(middle, std::ios::trunc) << std::string(5000, 'x');
+  const CommandResult damaged = RunCommand({kRestore, "--history", "7024"});
+  EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
+  EXPECT_NE(damaged.output.find("\n" + times[1] + "  unreadable (file is not a database): " +
+                                middle + "\n" + times[2] + "  *absent\n"),
+            std::string::npos)
+      << damaged.output;
 }
 
 // Another program writes at the moment the restore's safety copy begins and
