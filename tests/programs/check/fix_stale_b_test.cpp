@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <map>
 
 #include "support/database_file.h"
 #include "support/program.h"
@@ -347,5 +347,24 @@ TEST_F(FixStaleB, AnotherProgramWritingDuringTheCopyAndTheCommitLosesNothing) {
     // The copy holds the file as the fix read it, without the other writes.
     ASSERT_EQ(home.CopyNames().size(), 1u);
     EXPECT_EQ(AllRows(home.CopyDirectory() + "/" + home.CopyNames()[0]), before);
+  }
+}
+
+// --help states the rule the tests above hold, for both writing programs.
+TEST(FixStaleBHelp, StatesTheRuleBesideTheOpenEditor) {
+  const std::vector<std::string> programs = {kCheck,
+                                             ELLIPSOID_BINARY_DIR "/ellipsoid-editor-restore"};
+  for (const std::string& program : programs) {
+    SCOPED_TRACE(program);
+    const CommandResult help = RunCommand({program, "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    std::string text = help.output;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    for (const std::string phrase :
+         {"holds the file for itself from its first read to its commit",
+          "(the open editor window does; in WAL mode any program that has the file open does)",
+          "waits up to two seconds, then exits 3 and writes nothing, in either journal mode",
+          "safety copy"})
+      EXPECT_NE(text.find(phrase), std::string::npos) << phrase << " in " << help.output;
   }
 }
