@@ -195,7 +195,9 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
     case TRestoreOutcome::Unchanged:
       std::cout << (arguments.dryRun ? "Nothing would change: " : "Nothing to restore: ")
                 << database << " holds the rows with the code " << arguments.code << " as " << copy
-                << " does; nothing was written\n";
+                << " does"
+                << (arguments.dryRun ? ".\nNothing was written (--dry-run).\n"
+                                     : "; nothing was written\n");
       return 0;
     case TRestoreOutcome::WriteRefused:
       Complain(kProgram,

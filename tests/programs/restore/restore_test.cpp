@@ -452,7 +452,8 @@ TEST_F(Restore, KeepsWhatItReplacesInASafetyCopyFirst) {
     EXPECT_EQ(again.output,
               std::string(dryRun ? "Nothing would change: " : "Nothing to restore: ") +
                   home.Database() + " holds the rows with the code 7030 as " + moved +
-                  " does; nothing was written\n");
+                  (dryRun ? " does.\nNothing was written (--dry-run).\n"
+                          : " does; nothing was written\n"));
     EXPECT_TRUE(FileBytes(home.Database()) == restoredBytes);
     EXPECT_EQ(home.CopyNames().size(), 1u);
   }
