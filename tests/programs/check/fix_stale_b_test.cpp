@@ -368,3 +368,23 @@ TEST(FixStaleBHelp, StatesTheRuleBesideTheOpenEditor) {
       EXPECT_NE(text.find(phrase), std::string::npos) << phrase << " in " << help.output;
   }
 }
+
+// Without PROJ's database the rows cannot be compared with EPSG: the fix
+// says so on its own line and judges by the plausibility ranges alone.
+TEST_F(FixStaleB, WithoutProjsDatabaseItSaysTheRowsWereNotComparedWithEpsg) {
+  WriteTable(kTable, "('GRS 1980', '7019', 6378137, 6356752.314140356, 298.257222011)");
+  setenv("PROJ_DATA", "/nonexistent", 1);
+  setenv("PROJ_LIB", "/nonexistent", 1);
+  const CommandResult dry = Check({"--fix-stale-b", "--dry-run"});
+  unsetenv("PROJ_DATA");
+  unsetenv("PROJ_LIB");
+  EXPECT_EQ(dry.exitCode, 0) << dry.errors;
+  EXPECT_EQ(dry.output,
+            "row 1 (7019, GRS 1980): B 6356752.314140356 m would become 6356752.314133903 m\n"
+            "Not compared with EPSG (PROJ's database (proj.db) cannot be found or read): a row "
+            "of an EPSG code whose A or INV_F slipped is not told from a stale B\n"
+            "1 B would be rewritten in " +
+                home.Database() + "; nothing was written (--dry-run)\n");
+  // With PROJ's database the same row is left as it is.
+  EXPECT_EQ(Check({"--fix-stale-b", "--dry-run"}).exitCode, 1);
+}
