@@ -232,7 +232,7 @@ TEST_F(RecordCommandsTest, DeleteRemovesTheShownCodeCommitsAndReloads) {
       (std::vector<std::string>{"DELETE FROM ELLIPSOIDS WHERE CODE = ?", "COMMIT", "BEGIN",
                                 "PRAGMA table_info(ELLIPSOIDS);", "PRAGMA index_list(ELLIPSOIDS);",
                                 "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                                "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+                                "SELECT *, rowid FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
 }
 
@@ -257,7 +257,7 @@ TEST_F(RecordCommandsTest, ADeleteOfACodeNoEllipsoidHasWarnsAndStillReloads) {
                                         "PRAGMA table_info(ELLIPSOIDS);",
                                         "PRAGMA index_list(ELLIPSOIDS);",
                                         "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                                        "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+                                        "SELECT *, rowid FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
     EXPECT_EQ(Count(), "49");
     EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
     EXPECT_FALSE(form->dbtxtEllipsoidCode->IsModified());
