@@ -48,8 +48,10 @@ std::ostream& operator<<(std::ostream& out, const IdentityCase& c) {
 
 const IdentityCase kCases[] = {
     {.name = "IdenticalRowsWithoutKey",
-     .tableSql = Rows(kNoKey) +
-                 "UPDATE ELLIPSOIDS SET NAME = 'same', CODE = '7043' WHERE CODE IN ('4', '15');",
+     .tableSql =
+         Rows(kNoKey) +
+         "UPDATE ELLIPSOIDS SET NAME = 'same', CODE = '7043', A = 6378135 WHERE CODE IN ('4', "
+         "'15');",
      .otherProgramSql = ""},
     {.name = "ARowReadThenRenamedWithoutKey",
      .tableSql = Rows(kNoKey),
@@ -60,9 +62,11 @@ const IdentityCase kCases[] = {
                  "UPDATE ELLIPSOIDS SET CODE = NULL WHERE NAME IN ('row 4', 'row 15');",
      .otherProgramSql = "UPDATE ELLIPSOIDS SET NAME = 'renamed' WHERE CODE IS NULL"},
     {.name = "AColumnNamedRowidHoldingEqualValues",
-     .tableSql = Rows("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, "
-                      "B DOUBLE, INV_F DOUBLE, rowid INTEGER);") +
-                 "UPDATE ELLIPSOIDS SET rowid = 1;",
+     .tableSql =
+         Rows("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, "
+              "B DOUBLE, INV_F DOUBLE, rowid INTEGER);") +
+         "UPDATE ELLIPSOIDS SET rowid = 1;"
+         "UPDATE ELLIPSOIDS SET NAME = 'same', CODE = NULL, A = 1 WHERE CODE IN ('5', '16');",
      .otherProgramSql = "DELETE FROM ELLIPSOIDS WHERE CODE = '2';"
                         "INSERT INTO ELLIPSOIDS VALUES ('added', 'A1', 6378000, 6357000, 298, 1)",
      .identitySql = "SELECT _rowid_ FROM ELLIPSOIDS"},
