@@ -112,8 +112,8 @@ void TfrmSetEllipsoid::cmdApplyClick() {
   const std::string name = Trim(dbcboEllipsoidName->Text().toStdString());
   const std::string code = Trim(dbtxtEllipsoidCode->Text().toStdString());
   if (name.empty() || code.empty()) return;
-  const TNumberEntry a = ReadNumber(dbtxtSemiMajorAxis->Text());
-  const TNumberEntry invF = ReadNumber(dbtxtFlattening->Text());
+  const TNumberEntry a = ReadNumberBox(*dbtxtSemiMajorAxis);
+  const TNumberEntry invF = ReadNumberBox(*dbtxtFlattening);
 
   if (FNewRecordState) {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
