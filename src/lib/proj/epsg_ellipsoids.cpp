@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "lib/proj/proj_library.h"
 
@@ -11,14 +12,33 @@ namespace {
 
 using TAliases = std::map<std::string, std::vector<std::string>>;
 
+// `path` as an SQLite file URI that opens it immutable: without locks.
+std::string ImmutableUri(const char* path) {
+  std::string uri = "file:";
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '%' || *c == '?' || *c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(*c);
+      uri += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      uri += *c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // The alias_name rows of EPSG ellipsoids, by code. The database is PROJ's
-// own file, opened read-only and apart from PROJ's connection; a file that
-// cannot be read gives no aliases, and the list goes on without them.
+// own file, which a package installs and nothing writes while programs read
+// it: it is opened immutable, apart from PROJ's connection, so that a lock
+// another program holds on it (an exclusive one stops every reader) cannot
+// take the aliases away. A file that cannot be read gives no aliases, and
+// the list goes on without them.
 TAliases AliasesByCode(const char* databasePath) {
   TAliases aliases;
   if (databasePath == nullptr) return aliases;
   sqlite3* database = nullptr;
-  if (sqlite3_open_v2(databasePath, &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(ImmutableUri(databasePath).c_str(), &database,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database,
                            "SELECT code, alt_name FROM alias_name WHERE table_name = 'ellipsoid' "
