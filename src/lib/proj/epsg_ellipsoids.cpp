@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "lib/proj/proj_library.h"
 
@@ -58,6 +61,25 @@ TAliases AliasesByCode(const char* databasePath) {
   return aliases;
 }
 
+// "a=6378388.0" -> 6378388; empty when `text` is not `key` and a number.
+std::optional<double> BuiltInNumber(const char* text, std::string_view key) {
+  if (text == nullptr || std::string_view(text).substr(0, key.size()) != key) return std::nullopt;
+  const char* number = text + key.size();
+  char* end = nullptr;
+  const double value = std::strtod(number, &end);
+  if (end == number || *end != '\0') return std::nullopt;
+  return value;
+}
+
+// Whether PROJ's built-in ellipsoid `builtIn` has the figure of `entry`.
+bool SameFigure(const PJ_ELLPS& builtIn, const TEpsgEllipsoid& entry) {
+  if (BuiltInNumber(builtIn.major, "a=") != entry.semiMajorAxis) return false;
+  if (const auto rf = BuiltInNumber(builtIn.ell, "rf="))
+    return !entry.semiMinorAxisGiven && *rf == entry.inverseFlattening;
+  const auto b = BuiltInNumber(builtIn.ell, "b=");
+  return b && entry.semiMinorAxisGiven && *b == entry.semiMinorAxis;
+}
+
 bool ByNumericCode(const TEpsgEllipsoid& left, const TEpsgEllipsoid& right) {
   if (left.code.size() != right.code.size()) return left.code.size() < right.code.size();
   return left.code < right.code;
@@ -91,6 +113,12 @@ TEpsgList ListEpsgEllipsoids() {
     entry.semiMinorAxisGiven = semiMinorComputed == 0;
     if (const auto found = aliases.find(entry.code); found != aliases.end())
       entry.aliases = std::move(found->second);
+    for (const PJ_ELLPS* builtIn = proj.list_ellps(); builtIn != nullptr && builtIn->id != nullptr;
+         ++builtIn) {
+      if (!SameFigure(*builtIn, entry)) continue;
+      entry.projNames.emplace_back(builtIn->id);
+      if (builtIn->name != nullptr) entry.projNames.emplace_back(builtIn->name);
+    }
     list.ellipsoids.push_back(std::move(entry));
   }
   if (codes != nullptr) proj.string_list_destroy(codes);

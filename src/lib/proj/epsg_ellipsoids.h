@@ -11,6 +11,10 @@ struct TEpsgEllipsoid {
   std::string name;  // "GRS 1980"
   // The other names PROJ's database knows it by ("GRS_1980"), in its order.
   std::vector<std::string> aliases;
+  // The short names and descriptions of PROJ's built-in ellipsoids of the
+  // same figure, a and 1/f (or b) equal to the last bit ("intl",
+  // "International 1909 (Hayford)"), in PROJ's order.
+  std::vector<std::string> projNames;
   double semiMajorAxis = 0;
   double semiMinorAxis = 0;
   // EPSG defines it by a and b; inverseFlattening is then PROJ's own
@@ -34,5 +38,6 @@ struct TEpsgList {
 
 // Every EPSG ellipsoid of PROJ's database, with the aliases of its
 // alias_name table (read-only through SQLite; none when that table cannot
-// be read). Loads PROJ on first use.
+// be read) and the names of PROJ's built-in ellipsoids of its figure. Loads
+// PROJ on first use.
 TEpsgList ListEpsgEllipsoids();

@@ -143,8 +143,7 @@ TEST(EpsgEllipsoids, WithoutProjsDatabaseNothingIsListed) {
 }
 
 // Another program holding an exclusive lock on PROJ's database (a copy in a
-// folder of the test's own): the
-// aliases are still listed.
+// folder of the test's own): the aliases are still listed.
 TEST(EpsgEllipsoids, AnExclusiveLockOnProjsDatabaseKeepsTheAliases) {
   TempDir data;
   const std::string folder = data.File("proj data");
