@@ -11,16 +11,16 @@ struct TEpsgEllipsoid {
   std::string name;  // "GRS 1980"
   // The other names PROJ's database knows it by ("GRS_1980"), in its order.
   std::vector<std::string> aliases;
-  // The short names and descriptions of PROJ's built-in ellipsoids of the
-  // same figure, a and 1/f (or b) equal to the last bit ("intl",
-  // "International 1909 (Hayford)"), in PROJ's order.
-  std::vector<std::string> projNames;
   double semiMajorAxis = 0;
   double semiMinorAxis = 0;
   // EPSG defines it by a and b; inverseFlattening is then PROJ's own
   // derivation in doubles.
   bool semiMinorAxisGiven = false;
   double inverseFlattening = 0;  // 0 for a sphere
+  // The short names and descriptions of PROJ's built-in ellipsoids of the
+  // same figure, a and 1/f (or b) equal to the last bit ("intl",
+  // "International 1909 (Hayford)"), in PROJ's order.
+  std::vector<std::string> projNames;
   bool IsSphere() const { return semiMajorAxis == semiMinorAxis; }
 };
 

@@ -3,6 +3,7 @@
 // committed. Answered both ways, then the next command.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <string>

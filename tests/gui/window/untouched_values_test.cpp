@@ -52,9 +52,10 @@ class UntouchedValuesTest : public ::testing::TestWithParam<const char*> {
   }
   // A, B and INV_F of the row coded `code`, to the bit.
   SqlRow Stored(const std::string& code) {
-    return QuerySql(session.DatabasePath(), "SELECT quote(A), quote(B), quote(INV_F) FROM "
-                                            "ELLIPSOIDS WHERE CODE = '" +
-                                                code + "'")
+    return QuerySql(session.DatabasePath(),
+                    "SELECT quote(A), quote(B), quote(INV_F) FROM "
+                    "ELLIPSOIDS WHERE CODE = '" +
+                        code + "'")
         .at(0);
   }
 
@@ -72,12 +73,13 @@ TEST_P(UntouchedValuesTest, ApplyDetailsAndCopyWorkFromTheStoredDoubles) {
   const std::string code = GetParam();
   const std::string path = session.DatabasePath();
   CreateSampleDatabase(path);
-  ExecSql(path, "UPDATE ELLIPSOIDS SET A = 6377483.8652804187 WHERE CODE = '7046';"
-                "UPDATE ELLIPSOIDS SET INV_F = 300.80172554335490 WHERE CODE = '7042';");
+  ExecSql(path,
+          "UPDATE ELLIPSOIDS SET A = 6377483.8652804187 WHERE CODE = '7046';"
+          "UPDATE ELLIPSOIDS SET INV_F = 300.80172554335490 WHERE CODE = '7042';");
   const double a = QueryDouble(path, "SELECT A FROM ELLIPSOIDS WHERE CODE = '" + code + "'");
   const double invF = QueryDouble(path, "SELECT INV_F FROM ELLIPSOIDS WHERE CODE = '" + code + "'");
   const double b = ToStatementDouble(DeriveSemiMinorAxis(a, invF));
-  ExecSql(path, "UPDATE ELLIPSOIDS SET B = " + std::string(QString::number(b, 'g', 17).toUtf8()) +
+  ExecSql(path, "UPDATE ELLIPSOIDS SET B = " + QString::number(b, 'g', 17).toStdString() +
                     " WHERE CODE = '" + code + "'");
   ASSERT_EQ(QueryDouble(path, "SELECT B FROM ELLIPSOIDS WHERE CODE = '" + code + "'"), b);
   const SqlRow before = Stored(code);
