@@ -136,9 +136,12 @@ void TDBEdit::DataChange() {
     const auto written = std::find_if(written_.begin(), written_.end(), [&](const auto& entry) {
       return entry.first == field->Value();
     });
-    text = written != written_.end() ? written->second
-                                     : QString::fromStdString(FieldDisplayText(*field));
-    shown_.emplace(field->Value(), text);
+    if (written != written_.end()) {
+      text = written->second;
+    } else {
+      text = QString::fromStdString(FieldDisplayText(*field));
+      shown_.emplace(field->Value(), text);
+    }
   }
   Show(text);
   if (hasFocus() && link_.CanModify()) {

@@ -59,8 +59,9 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   // digit it was given instead of the display form's 15, also after stepping
   // away and back. The unsaved-text flag is cleared.
   void ShowWritten(const QString& text);
-  // The field's value that the shown text stands for, as long as nobody has
-  // changed the text since the edit showed its field; none otherwise. A
+  // The field's value that the shown display text stands for, as long as
+  // nobody has changed the text since the edit showed its field; none
+  // otherwise, and none for a text of ShowWritten, which is read as typed. A
   // number shown in its 15-digit display form stands for the stored double.
   std::optional<TValue> ShownFieldValue() const;
 
@@ -92,6 +93,6 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   bool showing_ = false;
   // ShowWritten's texts, by the field value each stands for.
   std::vector<std::pair<TValue, QString>> written_;
-  // The field's value and the text the edit last showed for it.
+  // The field's value and the display text the edit last showed for it.
   std::optional<std::pair<TValue, QString>> shown_;
 };

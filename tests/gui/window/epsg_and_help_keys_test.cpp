@@ -175,12 +175,14 @@ TEST_F(EpsgAndHelpKeysTest, TheListNarrowsByCodeNameOrAlias) {
     const char* typed;
     std::vector<std::string> codes;
   } cases[] = {
-      {"krasovsky", {"7024"}},         // an alias only ("Krasovsky_1940")
-      {"KRASOVSKY 1940", {"7024"}},    // its underscore read as a blank
-      {"Krassowsky", {"7024"}},        // the name
-      {" 7019 ", {"7019"}},            // a code, blanks ignored
-      {"701", {}},                     // part of a code is no code
-      {"grs 1980", {"7019", "7048"}},  // and GRS 1980 Authalic Sphere
+      {"krasovsky", {"7024"}},       // an alias only ("Krasovsky_1940")
+      {"KRASOVSKY 1940", {"7024"}},  // its underscore read as a blank
+      {"Krassowsky", {"7024"}},      // the name
+      {" 7019 ", {"7019"}},          // a code, blanks ignored
+      {"701", {}},                   // part of a code is no code
+      // and GRS 1980 Authalic Sphere, and CGCS2000, whose figure is PROJ's
+      // "GRS 1980(IUGG, 1980)"
+      {"grs 1980", {"1024", "7019", "7048"}},
       {"bessel", {"7004", "7005", "7046"}},
       {"nonesuch", {}},
   };
@@ -211,13 +213,13 @@ TEST_F(EpsgAndHelpKeysTest, SearchFindsWhatGeodesistsType) {
     const char* typed;
     std::vector<std::string> codes;
   } cases[] = {
-      {"Hayford", {"7022"}},     // PROJ's description of intl
-      {"intl", {"7022"}},        // PROJ's short name
-      {"WGS72", {"7043"}},       // "WGS 72" without its blank
-      {"GRS 67", {"7036"}},      // PROJ's GRS67, GRS 1967's figure
-      {"pz.90", {"7054"}},       // "PZ-90"
-      {"CGCS 2000", {"1024"}},   // "CGCS2000"
-      {"Krassovsky", {"7024"}},  // PROJ's "Krassovsky, 1942"
+      {"Hayford", {"7022"}},       // PROJ's description of intl
+      {"intl", {"7022", "7055"}},  // PROJ's short name; Clarke_1880_Intl_Ft
+      {"WGS72", {"7043"}},         // "WGS 72" without its blank
+      {"GRS 67", {"7036"}},        // PROJ's GRS67, GRS 1967's figure
+      {"pz.90", {"7054"}},         // "PZ-90"
+      {"CGCS 2000", {"1024"}},     // "CGCS2000"
+      {"Krassovsky", {"7024"}},    // PROJ's "Krassovsky, 1942"
       {"krass", {"7024"}},
   };
   NewFromEpsg([&](TEpsgDialog* dialog) {

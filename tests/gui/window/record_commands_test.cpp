@@ -284,10 +284,16 @@ TEST_F(RecordCommandsTest, RowsSharingACodeAreUpdatedAndDeletedTogether) {
           "INSERT INTO ELLIPSOIDS VALUES ('one', '7030', 6378137, 0, 298.257223563),"
           " ('two', '7030', 1, 1, 1), ('other', '7019', 6378137, 0, 298.257222101);");
   form = session.Start();
+  // Both rows, once the question naming them is answered Yes.
+  answers.Expect(ClickButton("&Yes"));
   Click(form->cmdApply);
   EXPECT_EQ(Count("CODE = '7030' AND NAME = 'one' AND A = 6378137"), "2");
   answers.Expect(PressEnter());
+  answers.Expect(ClickButton("&Yes"));
   Click(form->cmdDelete);
+  ASSERT_EQ(answers.Seen().size(), 3u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("2 ellipsoids have the code \"7030\""));
+  EXPECT_TRUE(answers.Seen()[2].text.startsWith("2 ellipsoids have the code \"7030\""));
   EXPECT_EQ(Count("CODE = '7030'"), "0");
   EXPECT_EQ(Count(), "1");
 }
