@@ -252,9 +252,9 @@ TEST_F(EpsgAndHelpKeysTest, EntriesNewRefusesAreMarkedWithTheReason) {
 // of the dialog's own, since EPSG's names are all in Latin letters.
 TEST_F(EpsgAndHelpKeysTest, NamesMatchInAnyScriptAndCase) {
   TEpsgList list{TEpsgListStatus::Listed, {}, "v0"};
-  list.ellipsoids.push_back({"9001", "Ελλειψοειδές Αθηνών", {}, 6378000, 0, false, 300});
-  list.ellipsoids.push_back({"9002", "Local", {"Красовского_1940"}, 6378245, 0, false, 298.3});
-  list.ellipsoids.push_back({"9003", "เอเวอเรสต์ 1830", {}, 6377276.345, 0, false, 300.8017});
+  list.ellipsoids.push_back({"9001", "Ελλειψοειδές Αθηνών", {}, 6378000, 0, false, 300, {}});
+  list.ellipsoids.push_back({"9002", "Local", {"Красовского_1940"}, 6378245, 0, false, 298.3, {}});
+  list.ellipsoids.push_back({"9003", "เอเวอเรสต์ 1830", {}, 6377276.345, 0, false, 300.8017, {}});
   TEpsgDialog dialog(nullptr, list, {});
   const struct {
     const char* typed;

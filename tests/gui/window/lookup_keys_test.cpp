@@ -600,7 +600,9 @@ TEST_F(LookupKeysTest, PasteOfHugeClipboards) {
     Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << what;
     ASSERT_EQ(answers.Seen().size() - before, c.message.isEmpty() ? 0u : 1u) << what;
-    if (!c.message.isEmpty()) EXPECT_EQ(answers.Seen().back().text, c.message) << what;
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(answers.Seen().back().text, c.message) << what;
+    }
     EXPECT_TRUE(form->NewRecordState());
     EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "HUGE");
   }

@@ -125,7 +125,9 @@ TEST_P(SharedCodeTest, SeveralRowsAreWrittenOnlyAfterTheUserSaidYes) {
   EXPECT_TRUE(OtherProgramCanWrite(path));
 
   // No leaves the command to retry as a refused write does: Apply stays on.
-  if (c.command == Command::Apply) EXPECT_EQ(form->cmdApply->isEnabled(), !c.yes);
+  if (c.command == Command::Apply) {
+    EXPECT_EQ(form->cmdApply->isEnabled(), !c.yes);
+  }
 
   // The next command, on a code of one row, asks only its confirmation and
   // removes that row and no other.
