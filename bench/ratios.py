@@ -233,6 +233,13 @@ def main():
     report("Next x1000, last thousand / first thousand", batches[-1] / batches[0], 1.2)
     fields = offscreen("goto", home_with(1_000_000))[0].split()
     report("Go to the last of 1,000,000 rows / every row via SQLite", float(fields[1]) / float(fields[3]), 3)
+    # The codes already in the table are found through its key, not by
+    # reading it: the dialog opens on a million rows as on twelve.
+    small = offscreen("epsg", home_with(12))[0].split()
+    large = offscreen("epsg", home_with(1_000_000))[0].split()
+    report("New from EPSG up, 1,000,000 rows / 12 rows", float(large[1]) / float(small[1]), 1.5)
+    report("New from EPSG, resident memory, 1,000,000 rows / 12 rows",
+           float(large[3]) / float(small[3]), 1.2)
     for mode in ("apply", "delete"):
         fields = offscreen(mode, home_with())[0].split()
         report(f"{mode.capitalize()} / same statement + COMMIT, BEGIN via SQLite",

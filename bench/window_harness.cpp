@@ -7,6 +7,9 @@
 //   goto    Go to the last row (its code typed, Enter pressed) on a freshly
 //           opened record set, against reading every row through the SQLite
 //           C library, alternating; print both median seconds
+//   epsg    New from EPSG (Ctrl+Shift+N) until its dialog is up, PROJ loaded
+//           by a first opening; print the median seconds and the resident
+//           KiB at the end
 // The database is the one the settings name (XDG_* variables of the caller).
 #include <sqlite3.h>
 #include <QApplication>
@@ -228,6 +231,47 @@ int GoToLast(TApplication& application) {
   return 0;
 }
 
+// The resident set of this process in KiB, from /proc/self/status.
+long ResidentKib() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  char line[256];
+  long kib = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib;
+}
+
+int NewFromEpsgOpens(TApplication& application) {
+  TfrmSetEllipsoid* form = OpenWindow(application);
+  // Closes the dialog as soon as it is up; the time runs from the key.
+  Clock::time_point up;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* dialog = QApplication::activeModalWidget();
+        dialog != nullptr && dialog->isVisible()) {
+      up = Clock::now();
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    }
+  });
+  answer.start(0);
+  std::vector<double> times;
+  for (int i = 0; i < 6; ++i) {
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form)) {
+      std::fprintf(stderr, "the window did not become active\n");
+      return 1;
+    }
+    const auto pressed = Clock::now();
+    QTest::keyClick(form->dbcboEllipsoidName, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    if (i > 0) times.push_back(std::chrono::duration<double>(up - pressed).count());
+  }
+  std::printf("epsg %.9f rss %ld\n", Median(times), ResidentKib());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -239,6 +283,7 @@ int main(int argc, char** argv) {
   if (mode == "apply") return Apply(application);
   if (mode == "delete") return Delete(application);
   if (mode == "goto") return GoToLast(application);
+  if (mode == "epsg") return NewFromEpsgOpens(application);
   std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
   return 2;
 }

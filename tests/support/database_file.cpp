@@ -91,6 +91,22 @@ void CreateSampleDatabase(const std::string& path) {
   ExecSql(path, SampleDatabaseSql());
 }
 
+void CreateRealTable(const std::string& path) {
+  std::string sql = SampleDatabaseSql();
+  const std::string key = " PRIMARY KEY";
+  sql.erase(sql.find(key), key.size());
+  ExecSql(path, sql +
+                    "INSERT INTO ELLIPSOIDS VALUES "
+                    "('WGS 72 (Transit)', '7043', 6378135, 6356750.52, 298.26),"
+                    "('No code 1', NULL, 6378100, 6356700, 298.1),"
+                    "('Twin', 'TWIN', 6378200.25, 6356800.5, 298.4),"
+                    "('WGS 72 typo', '7043', 6378153, 6356768.4, 298.26),"
+                    "('No code 2', NULL, 6378100, 6356700, 298.1),"
+                    "('Twin', 'TWIN', 6378200.25, 6356800.5, 298.4);"
+                    "UPDATE ELLIPSOIDS SET A = 6377483.8652804187 WHERE CODE = '7046';"
+                    "UPDATE ELLIPSOIDS SET INV_F = 300.80172554335490 WHERE CODE = '7042';");
+}
+
 std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(file)), {});

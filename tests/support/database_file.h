@@ -26,6 +26,16 @@ std::string IntegrityCheck(const std::string& path);
 void CreateSampleDatabase(const std::string& path);
 // The SQL of the sample database.
 std::string SampleDatabaseSql();
+// Creates at `path` a table as real ones are: the sample's rows in a table
+// without a primary key, and among them three rows coded 7043 (the sample's
+// 'WGS 72', 'WGS 72 (Transit)' and 'WGS 72 typo' with a = 6378153), two
+// rows with a NULL code ('No code 1', 'No code 2'), two identical rows
+// ('Twin', code TWIN), and 7046's a and 7042's 1/f as EPSG gives them, with
+// 17 significant digits (kA7046, kInvF7042); B is stored as given, not
+// derived.
+void CreateRealTable(const std::string& path);
+inline constexpr double kA7046 = 6377483.8652804187;
+inline constexpr double kInvF7042 = 300.80172554335490;
 
 // The file's bytes, to show that something left it untouched.
 std::string FileBytes(const std::string& path);

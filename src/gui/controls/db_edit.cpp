@@ -105,12 +105,21 @@ void TDBEdit::Show(const QString& text) {
 void TDBEdit::ShowWritten(const QString& text) {
   const TField* field = link_.Active() ? link_.Field() : nullptr;
   if (field == nullptr) return;
-  written_.emplace(text, field->Value());
+  std::erase_if(written_, [&](const auto& entry) { return entry.first == field->Value(); });
+  written_.emplace_back(field->Value(), text);
   DataChange();
 }
 
+std::optional<TValue> TDBEdit::ShownFieldValue() const {
+  if (!shown_ || modified_ || text() != shown_->second) return std::nullopt;
+  return shown_->first;
+}
+
 void TDBEdit::ActiveChange() {
-  if (!link_.Active()) maxLength_ = 0;
+  if (!link_.Active()) {
+    maxLength_ = 0;
+    written_.clear();
+  }
 }
 
 void TDBEdit::DataChange() {
@@ -120,11 +129,21 @@ void TDBEdit::DataChange() {
     maxLength_ = field->Size();
   setAlignment(field != nullptr && IsRightAligned(*field) ? Qt::AlignRight | Qt::AlignVCenter
                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-  if (written_ && (field == nullptr || field->Value() != written_->second)) written_.reset();
   // A record set without rows gives null values: the empty text.
-  Show(written_           ? written_->first
-       : field != nullptr ? QString::fromStdString(FieldDisplayText(*field))
-                          : QString());
+  QString text;
+  shown_.reset();
+  if (field != nullptr) {
+    const auto written = std::find_if(written_.begin(), written_.end(), [&](const auto& entry) {
+      return entry.first == field->Value();
+    });
+    if (written != written_.end()) {
+      text = written->second;
+    } else {
+      text = QString::fromStdString(FieldDisplayText(*field));
+      shown_.emplace(field->Value(), text);
+    }
+  }
+  Show(text);
   if (hasFocus() && link_.CanModify()) {
     SelectAllFromStart();
   } else {

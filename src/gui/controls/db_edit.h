@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "lib/binding/field_data_link.h"
 #include "lib/data/params.h"
@@ -53,11 +54,16 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   // asks for no edit state.
   void SetText(const QString& text);
   bool IsModified() const { return modified_; }
-  // Shows `text`, already written into the field, for as long as the field
-  // holds the value it held then: a number keeps every digit it was given
-  // instead of the display form's 15, so that what Apply reads from the box
-  // is that value to the last bit. The unsaved-text flag is cleared.
+  // Shows `text`, already written into the field, wherever the field holds
+  // the value it holds now, until the record set closes: a number keeps every
+  // digit it was given instead of the display form's 15, also after stepping
+  // away and back. The unsaved-text flag is cleared.
   void ShowWritten(const QString& text);
+  // The field's value that the shown display text stands for, as long as
+  // nobody has changed the text since the edit showed its field; none
+  // otherwise, and none for a text of ShowWritten, which is read as typed. A
+  // number shown in its 15-digit display form stands for the stored double.
+  std::optional<TValue> ShownFieldValue() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -85,7 +91,8 @@ class TDBEdit : public QLineEdit, private TFieldDataLink::TControl {
   QString lastText_;  // the text before the change being made
   bool modified_ = false;
   bool showing_ = false;
-  // ShowWritten's text and the field's value it stands for; none once the
-  // field is shown holding another value.
-  std::optional<std::pair<QString, TValue>> written_;
+  // ShowWritten's texts, by the field value each stands for.
+  std::vector<std::pair<TValue, QString>> written_;
+  // The field's value and the display text the edit last showed for it.
+  std::optional<std::pair<TValue, QString>> shown_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -58,10 +59,9 @@ QMessageBox::Icon KindIcon(TMsgDlgType type) {
   return QMessageBox::NoIcon;
 }
 
-}  // namespace
-
-int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
-               TMsgDlgButtons buttons, int /*helpContext: no help system*/) {
+// OK is the default unless `defaultButton` names another.
+int ShowMessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+                   TMsgDlgButtons buttons, std::optional<TMsgDlgBtn> defaultButton) {
   if (buttons == 0) buttons = MsgDlgSet({mbOK});
   QMessageBox box(QApplication::activeWindow());
   box.setWindowModality(Qt::ApplicationModal);
@@ -75,13 +75,26 @@ int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
     // One role for all keeps the buttons in number order on every desktop.
     QPushButton* button = box.addButton(kButtons[kind].caption, QMessageBox::ActionRole);
     shown.emplace_back(button, kButtons[kind].result);
-    if (kind == mbOK) box.setDefaultButton(button);
+    if (kind == defaultButton.value_or(mbOK)) box.setDefaultButton(button);
     if (kind == mbCancel) box.setEscapeButton(button);
   }
-  if (box.escapeButton() == nullptr) box.setEscapeButton(shown.front().first);
+  if (box.escapeButton() == nullptr)
+    box.setEscapeButton(defaultButton ? box.defaultButton() : shown.front().first);
   box.exec();
   for (const auto& [button, result] : shown) {
     if (box.clickedButton() == button) return result;
   }
   return mrCancel;
+}
+
+}  // namespace
+
+int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+               TMsgDlgButtons buttons, int /*helpContext: no help system*/) {
+  return ShowMessageDlg(caption, text, type, buttons, std::nullopt);
+}
+
+int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+               TMsgDlgButtons buttons, int /*helpContext*/, TMsgDlgBtn defaultButton) {
+  return ShowMessageDlg(caption, text, type, buttons, defaultButton);
 }

@@ -53,3 +53,8 @@ enum TModalResult {
 // `helpContext` 0 means no help.
 int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
                TMsgDlgButtons buttons, int helpContext);
+// As above with `defaultButton` (a member of `buttons`) as the default button,
+// which Escape and the close box also answer when Cancel is not in the set:
+// a question whose safe answer is No asks with No here.
+int MessageDlg(const QString& caption, const QString& text, TMsgDlgType type,
+               TMsgDlgButtons buttons, int helpContext, TMsgDlgBtn defaultButton);

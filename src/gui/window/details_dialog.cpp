@@ -83,6 +83,8 @@ TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details
   for (const auto& [label, name, text] :
        {std::tuple{"WKT2:", "wkt", wkt}, std::tuple{"PROJ string:", "proj", proj}}) {
     QLineEdit* value = MakeValue(name, text);
+    // The row's label names no buddy when the row holds a layout.
+    value->setAccessibleName(QString(label).chopped(1));
     auto* copy = new QPushButton("Copy", this);
     copy->setObjectName(QString(name) + "Copy");
     copy->setAccessibleName(QString("Copy the %1").arg(QString(label).chopped(1)));

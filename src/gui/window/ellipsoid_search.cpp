@@ -1,6 +1,7 @@
 #include "gui/window/ellipsoid_search.h"
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "lib/data/ascii_case.h"
@@ -66,18 +67,41 @@ QStringList CodesAndNamesRead(TSQLQuery& records) {
   return texts;
 }
 
-std::map<std::string, std::string> NamesByCode(TSQLQuery& records) {
-  while (records.FetchMore() > 0) {
-  }
-  const int code = records.FieldByName("CODE").Index();
-  const int name = records.FieldByName("NAME").Index();
+std::map<std::string, std::string> NamesOfCodes(TSQLite3Connection& connection,
+                                                TSQLTransaction& transaction,
+                                                const std::vector<std::string>& codes) {
   std::map<std::string, std::string> names;
+  if (codes.empty()) return names;
+  // Each code through the index on CODE, when there is one: the code
+  // itself (also as a number, which a column without a declared type may
+  // hold), the code with blanks after it (the range up to the code followed
+  // by "!", the first character above the blank), and every code that
+  // begins with a blank. The blanks are trimmed below. Only digits reach the
+  // text.
+  std::set<std::string> wanted;
+  std::string list = "CODE < '!'";
+  for (const std::string& code : codes) {
+    if (code.empty() || code.size() > 9 ||
+        code.find_first_not_of("0123456789") != std::string::npos || !wanted.insert(code).second)
+      continue;
+    list += " OR CODE IN ('" + code + "'," + code + ") OR (CODE > '" + code + "' AND CODE < '" +
+            code + "!')";
+  }
+  if (wanted.empty()) return names;
+  TSQLQuery select;
+  select.SetDatabase(&connection);
+  select.SetTransaction(&transaction);
+  select.SQL.SetText("SELECT CODE, NAME FROM ELLIPSOIDS WHERE " + list);
+  select.Open();
+  const int code = select.FieldByName("CODE").Index();
+  const int name = select.FieldByName("NAME").Index();
   std::string codeBuffer, nameBuffer;
-  for (int i = 0; i < records.RecordCount(); ++i) {
-    const std::string* codeText = TextOf(records.Row(i), code, codeBuffer);
-    if (codeText == nullptr) continue;
-    const std::string* nameText = TextOf(records.Row(i), name, nameBuffer);
+  for (int i = 0; i < select.RecordCount() || select.FetchMore() > 0; ++i) {
+    const std::string* codeText = TextOf(select.Row(i), code, codeBuffer);
+    if (codeText == nullptr || !wanted.contains(Trim(*codeText))) continue;
+    const std::string* nameText = TextOf(select.Row(i), name, nameBuffer);
     names.emplace(Trim(*codeText), nameText != nullptr ? *nameText : std::string());
   }
+  select.Close();
   return names;
 }

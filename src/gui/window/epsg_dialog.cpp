@@ -13,25 +13,50 @@
 #include "gui/controls/message_dlg.h"
 #include "lib/figures/ellipsoid_figures.h"
 #include "lib/figures/shortest_number.h"
+#include "lib/rules/ellipsoid_rules.h"
 
 namespace {
 
-enum TColumn { kCode, kName, kSemiMajorAxis, kInverseFlattening, kInTable };
+enum TColumn { kCode, kName, kSemiMajorAxis, kInverseFlattening, kInTable, kRefused };
 
-// What a name or another name is searched in: as written, and with the
-// underscores of the ESRI names ("Krasovsky_1940") read as blanks.
-QString Searchable(const TEpsgEllipsoid& ellipsoid) {
-  QString text = QString::fromStdString(ellipsoid.name);
-  for (const std::string& alias : ellipsoid.aliases) {
-    const QString name = QString::fromStdString(alias);
-    text += '\n' + name + '\n' + QString(name).replace('_', ' ');
+// A name as search compares it: case folded, without blanks, hyphens,
+// underscores and dots, so that "PZ 90" finds "PZ-90" and "wgs72" "WGS 72".
+QString Folded(const QString& text) {
+  QString folded;
+  for (const QChar c : text.toCaseFolded()) {
+    if (!c.isSpace() && c != '-' && c != '_' && c != '.') folded += c;
   }
-  return text;
+  return folded;
+}
+
+// Every name of the ellipsoid search looks in, folded, one a line: EPSG's,
+// its aliases and PROJ's own names of the same figure.
+QString Searchable(const TEpsgEllipsoid& ellipsoid) {
+  QStringList names{Folded(QString::fromStdString(ellipsoid.name))};
+  for (const auto* list : {&ellipsoid.aliases, &ellipsoid.projNames}) {
+    for (const std::string& name : *list) names << Folded(QString::fromStdString(name));
+  }
+  return names.join('\n');
 }
 
 bool Matches(const TEpsgEllipsoid& ellipsoid, const QString& text) {
-  return text.isEmpty() || QString::fromStdString(ellipsoid.code) == text ||
-         Searchable(ellipsoid).contains(text, Qt::CaseInsensitive);
+  const QString folded = Folded(text);
+  return folded.isEmpty() || QString::fromStdString(ellipsoid.code) == text ||
+         Searchable(ellipsoid).contains(folded);
+}
+
+// Why New would refuse the ellipsoid's numbers; empty when it takes them.
+QString Refusal(const TEpsgEllipsoid& ellipsoid, const std::optional<double>& inverseFlattening) {
+  if (!inverseFlattening) return {};
+  switch (CheckNewEllipsoid({true, ellipsoid.semiMajorAxis}, {true, *inverseFlattening})) {
+    case TEllipsoidCheck::SemiMajorAxisRefused:
+      return kEpsgRefusedSemiMajorAxis;
+    case TEllipsoidCheck::FlatteningRefused:
+      return kEpsgRefusedFlattening;
+    case TEllipsoidCheck::Accepted:
+      break;
+  }
+  return {};
 }
 
 }  // namespace
@@ -63,24 +88,24 @@ TEpsgDialog::TEpsgDialog(QWidget* parent, const TEpsgList& list,
   list_->setAccessibleName("EPSG ellipsoids");
   list_->setRootIsDecorated(false);
   list_->setUniformRowHeights(true);
-  list_->setHeaderLabels({"Code", "Name", "a (m)", "1/f", "In the table as"});
+  list_->setHeaderLabels({"Code", "Name", "a (m)", "1/f", "In the table as", "New refuses"});
   for (size_t i = 0; i < list.ellipsoids.size(); ++i) {
     const TEpsgEllipsoid& ellipsoid = list.ellipsoids[i];
     const std::optional<double> inverseFlattening = InverseFlatteningTaken(ellipsoid);
     const auto inTable = namesInTable.find(ellipsoid.code);
     auto* row = new QTreeWidgetItem(
-        list_,
-        {QString::fromStdString(ellipsoid.code), QString::fromStdString(ellipsoid.name),
-         QString::fromStdString(ShortestText(ellipsoid.semiMajorAxis)),
-         inverseFlattening ? QString::fromStdString(ShortestText(*inverseFlattening))
-                           : QString("sphere"),
-         inTable != namesInTable.end() ? QString::fromStdString(inTable->second) : QString()});
+        list_, {QString::fromStdString(ellipsoid.code), QString::fromStdString(ellipsoid.name),
+                QString::fromStdString(ShortestText(ellipsoid.semiMajorAxis)),
+                inverseFlattening ? QString::fromStdString(ShortestText(*inverseFlattening))
+                                  : QString("sphere"),
+                inTable != namesInTable.end() ? QString::fromStdString(inTable->second) : QString(),
+                Refusal(ellipsoid, inverseFlattening)});
     row->setData(kCode, Qt::UserRole, static_cast<qulonglong>(i));
-    if (!ellipsoid.aliases.empty()) {
-      QStringList aliases;
-      for (const std::string& alias : ellipsoid.aliases) aliases << QString::fromStdString(alias);
-      row->setToolTip(kName, "Also: " + aliases.join(", "));
+    QStringList otherNames;
+    for (const auto* list : {&ellipsoid.aliases, &ellipsoid.projNames}) {
+      for (const std::string& name : *list) otherNames << QString::fromStdString(name);
     }
+    if (!otherNames.isEmpty()) row->setToolTip(kName, "Also: " + otherNames.join(", "));
   }
   list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
@@ -88,7 +113,8 @@ TEpsgDialog::TEpsgDialog(QWidget* parent, const TEpsgList& list,
 
   auto* source = new QLabel(
       QString("EPSG dataset %1 in PROJ's database. A code already in the table shows the name it "
-              "has there.")
+              "has there; an entry whose numbers New refuses says why. Search also finds PROJ's "
+              "own names of the same figure (intl, krass, GRS67).")
           .arg(list.datasetVersion.empty() ? QString("(version not named)")
                                            : QString::fromStdString(list.datasetVersion)),
       this);

@@ -21,6 +21,9 @@ inline QString EpsgSphereText(const QString& name, const QString& code) {
              "taken.")
       .arg(name, code);
 }
+// What the list says of an entry whose numbers New refuses.
+inline const QString kEpsgRefusedSemiMajorAxis = "a ≤ 6,377,000 m";
+inline const QString kEpsgRefusedFlattening = "1/f ≤ 297";
 inline const QString kEpsgNoDatabase =
     "PROJ found no EPSG ellipsoids: its database proj.db (in Debian's package proj-data) is "
     "missing or cannot be read. Nothing was changed.";
@@ -34,9 +37,11 @@ inline const QString kEpsgProjMissing =
 std::optional<double> InverseFlatteningTaken(const TEpsgEllipsoid& ellipsoid);
 
 // "New Ellipsoid from EPSG": PROJ's EPSG ellipsoids, one row each (code,
-// name, a, 1/f, and the name a code already in the table has there),
-// narrowed as the user types to those whose code equals the text or whose
-// name or another name contains it, in any letter case and script. Up and
+// name, a, 1/f, the name a code already in the table has there, and why New
+// would refuse the numbers), narrowed as the user types to those whose code
+// equals the text or whose name, another name or PROJ's own name of the same
+// figure contains it, in any letter case and script, blanks, hyphens,
+// underscores and dots aside. Up and
 // Down move in the list; Enter or a double-click takes the current row, a
 // sphere excepted (a message says why, and the dialog stays); Escape closes
 // it.

@@ -127,6 +127,7 @@ void TLookupKeys::PasteDefinition() {
     return Tell(kPasteCaption, kPasteProjMissing);
   if (reading.status == TDefinitionStatus::NotADefinition)
     return Tell(kPasteCaption, kPasteNoDefinition);
+  if (reading.status == TDefinitionStatus::TooLarge) return Tell(kPasteCaption, kPasteTooLarge);
   const TEllipsoidDefinition& definition = reading.definition;
   const std::optional<double> inverseFlattening = InverseFlatteningOf(definition);
   if (!inverseFlattening) return Tell(kPasteCaption, kPasteSphere);

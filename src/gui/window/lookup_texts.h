@@ -22,7 +22,11 @@ inline const QString kCopyFlatteningNotNumber =
 inline const QString kPasteCaption = "Paste Definition";
 inline const QString kPasteNoDefinition =
     "The clipboard holds no ellipsoid definition: WKT (ELLIPSOID[...], SPHEROID[...]), a PROJ "
-    "string (+a= +rf=, +a= +b=, +ellps=) or an EPSG code (EPSG:7030). Nothing was changed.";
+    "string (+a= +rf=, +a= +b=, +ellps=) or a code of PROJ's database (EPSG:7030, "
+    "urn:ogc:def:ellipsoid:EPSG::7030, ESRI:..., IGNF:...). Nothing was changed.";
+inline const QString kPasteTooLarge =
+    "The clipboard holds more than any ellipsoid definition (over 256 KB, or a PROJ string of "
+    "over 200 parameters); it was not read. Nothing was changed.";
 inline const QString kPasteSphere =
     "The definition is a sphere, which the flattening (1/f) cannot hold. Nothing was changed.";
 inline const QString kPasteProjMissing =

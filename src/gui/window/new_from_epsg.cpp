@@ -8,6 +8,8 @@
 #include "gui/window/frm_set_ellipsoid.h"
 #include "gui/window/typed_entry.h"
 #include "lib/data/sql_query.h"
+#include "lib/data/sql_transaction.h"
+#include "lib/data/sqlite3_connection.h"
 
 void NewFromEpsg(TfrmSetEllipsoid& form) {
   TSQLQuery* records = form.BrowseRecordSet();
@@ -20,7 +22,9 @@ void NewFromEpsg(TfrmSetEllipsoid& form) {
     return;
   }
 
-  TEpsgDialog dialog(&form, list, NamesByCode(*records));
+  std::vector<std::string> codes;
+  for (const TEpsgEllipsoid& ellipsoid : list.ellipsoids) codes.push_back(ellipsoid.code);
+  TEpsgDialog dialog(&form, list, NamesOfCodes(*form.Connection(), *form.Transaction(), codes));
   if (dialog.exec() != QDialog::Accepted) return;
   const TEpsgEllipsoid& taken = *dialog.Taken();
   if (!form.NewRecordState()) {

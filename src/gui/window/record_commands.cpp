@@ -38,6 +38,15 @@ void WriteEllipsoid(TSQLQuery& statement, const char* sql, const std::string& na
   statement.ExecSQL();
 }
 
+// Asked after an update or delete by `code` changed `count` rows and before
+// it is committed: a code shared by several rows makes one command act on all
+// of them, which one row shown never announces. No is the default answer.
+bool ConfirmSharedCode(const std::string& code, int count, const char* command) {
+  return MessageDlg(kWarningCaption,
+                    QString::fromStdString(SharedCodeQuestion(code, count, command)),
+                    mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
+}
+
 }  // namespace
 
 void TfrmSetEllipsoid::cmdNewClick() {
@@ -103,8 +112,8 @@ void TfrmSetEllipsoid::cmdApplyClick() {
   const std::string name = Trim(dbcboEllipsoidName->Text().toStdString());
   const std::string code = Trim(dbtxtEllipsoidCode->Text().toStdString());
   if (name.empty() || code.empty()) return;
-  const TNumberEntry a = ReadNumber(dbtxtSemiMajorAxis->Text());
-  const TNumberEntry invF = ReadNumber(dbtxtFlattening->Text());
+  const TNumberEntry a = ReadNumberBox(*dbtxtSemiMajorAxis);
+  const TNumberEntry invF = ReadNumberBox(*dbtxtFlattening);
 
   if (FNewRecordState) {
     const TEllipsoidCheck check = CheckNewEllipsoid(a, invF);
@@ -129,12 +138,18 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     // An update that matched no row changed nothing, but it took the write
     // lock: it is rolled back, which gives the lock back without waiting for
     // other programs' reads as a commit would.
+    // Several rows with the code are all updated only when the user says so;
+    // otherwise the update is rolled back like a refused one and Apply stays on.
+    bool declined = false;
     const std::exception_ptr afterCommit = WriteAndCommit(
         [&] {
           WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
-          return statement->RowsAffected() > 0;
+          const int changed = statement->RowsAffected();
+          declined = changed > 1 && !ConfirmSharedCode(code, changed, "Apply");
+          return changed > 0 && !declined;
         },
         NotSavedNote(code, false));
+    if (declined) return;
     if (statement->RowsAffected() == 0) {
       // Apply stays on, so that the code can be corrected and the entry
       // applied again.
@@ -156,15 +171,24 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
     return;
   // An error after the commit point is raised once the table is reloaded:
   // the deletion is in the file, and the reload begins the transaction again.
+  // The confirmation speaks of one ellipsoid: when the code is shared, the
+  // rows it removed are named and the deletion waits for a second answer.
+  bool declined = false;
   const std::exception_ptr afterCommit = WriteAndCommit(
       [&] {
         statement->Close();
         statement->SQL.SetText(kDeleteEllipsoid);
         statement->ParamByName("CODE").SetAsString(code);
         statement->ExecSQL();
-        return true;  // committed even when no row had the code, as the reload follows
+        const int changed = statement->RowsAffected();
+        declined = changed > 1 && !ConfirmSharedCode(code, changed, "Delete");
+        // Committed even when no row had the code, as the reload follows.
+        return !declined;
       },
       NotDeletedNote(code));
+  // Declined, nothing was deleted: the window stays as it was, as after a
+  // refused delete.
+  if (declined) return;
   const bool deletedAny = statement->RowsAffected() > 0;
   // Only now that the deletion is in the file are the boxes given up: a
   // refused delete leaves what the user typed, and a pending New entry, for

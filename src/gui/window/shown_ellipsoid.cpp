@@ -1,5 +1,9 @@
 #include "gui/window/shown_ellipsoid.h"
 
+#include <optional>
+#include <variant>
+
+#include "gui/controls/db_edit.h"
 #include "gui/window/frm_set_ellipsoid.h"
 #include "lib/rules/str_to_float.h"
 #include "lib/rules/trim.h"
@@ -10,8 +14,15 @@ TNumberEntry ReadNumber(const QString& text) {
   return entry;
 }
 
+TNumberEntry ReadNumberBox(const TDBEdit& box) {
+  if (const std::optional<TValue> shown = box.ShownFieldValue()) {
+    if (const double* value = std::get_if<double>(&*shown)) return {true, *value};
+  }
+  return ReadNumber(box.Text());
+}
+
 TShownEllipsoid ReadShownEllipsoid(const TfrmSetEllipsoid& form) {
   return {Trim(form.dbcboEllipsoidName->Text().toStdString()),
           Trim(form.dbtxtEllipsoidCode->Text().toStdString()),
-          ReadNumber(form.dbtxtSemiMajorAxis->Text()), ReadNumber(form.dbtxtFlattening->Text())};
+          ReadNumberBox(*form.dbtxtSemiMajorAxis), ReadNumberBox(*form.dbtxtFlattening)};
 }

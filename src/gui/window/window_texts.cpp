@@ -1,6 +1,7 @@
 #include "gui/window/window_texts.h"
 
 #include <filesystem>
+#include <string_view>
 
 std::string NewEntryRefusal(TEllipsoidCheck refusal) {
   switch (refusal) {
@@ -28,6 +29,15 @@ std::string UpdateRefusal(TEllipsoidCheck refusal) {
 
 std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas) {
   return "No ellipsoid has the code \"" + code + "\"; nothing was " + nothingWas + ".";
+}
+
+std::string SharedCodeQuestion(const std::string& code, int count, const char* command) {
+  const std::string all = "all " + std::to_string(count);
+  const bool apply = std::string_view(command) == "Apply";
+  return std::to_string(count) + " ellipsoids have the code \"" + code + "\": " + command +
+         (apply ? " writes the shown name and figures over " + all + " of them. Overwrite "
+                : " removes " + all + " of them. Delete ") +
+         all + "?";
 }
 
 std::string NotSavedNote(const std::string& code, bool newEntry) {

@@ -23,6 +23,10 @@ std::string UpdateRefusal(TEllipsoidCheck refusal);
 // `nothingWas` is "updated" or "deleted".
 std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas);
 
+// The question before an update or delete that changed `count` (> 1) rows
+// sharing `code` is committed; `command` is "Apply" or "Delete".
+std::string SharedCodeQuestion(const std::string& code, int count, const char* command);
+
 // What a failed Apply or Delete adds to the database's error: the command's
 // write was rolled back, so nothing of it is in the file.
 std::string NotSavedNote(const std::string& code, bool newEntry);

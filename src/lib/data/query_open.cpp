@@ -12,11 +12,20 @@ void TSQLQuery::Open() {
   if (StatementKindOf(SQL.Text()) != TStatementKind::Select)
     throw EDatabaseError("Cannot open a non-select statement");
   try {
-    Prepare();
     const std::optional<std::string> table = SingleTableOfSelect(SQL.Text());
     writable_ = table.has_value();
     tableName_ = table.value_or("");
+    key_ = {};
+    EnsureConnection();
     if (writable_) key_ = FindTableKey(database_->Handle(), tableName_);
+    // The rowid is read beside the select's own columns, so that reading on
+    // after a fault knows each row whatever its values (see TRowCache).
+    UnPrepare();
+    if (key_.rowidName.empty()) {
+      Prepare();
+    } else {
+      statement_.Prepare(*database_, WithColumnBeforeFrom(PositionalSqlText(), key_.rowidName));
+    }
     Bind();
     const bool onFirstRow = statement_.Step();
     CreateFields(onFirstRow);
@@ -26,7 +35,8 @@ void TSQLQuery::Open() {
       columnTypes.push_back(fields_[i]->DataType());
       if ((fields_[i]->ProviderFlags & pfInKey) != 0) keyColumns.push_back(i);
     }
-    rows_.Start(statement_, onFirstRow, std::move(columnTypes), std::move(keyColumns));
+    rows_.Start(statement_, onFirstRow, std::move(columnTypes), std::move(keyColumns),
+                !key_.rowidName.empty());
     rows_.FetchPacket();
   } catch (...) {
     fields_.clear();
@@ -43,7 +53,8 @@ void TSQLQuery::Open() {
 void TSQLQuery::CreateFields(bool onFirstRow) {
   sqlite3_stmt* select = statement_.Handle();
   fields_.clear();
-  const int count = sqlite3_column_count(select);
+  // The rowid read beside the columns is the last and no field.
+  const int count = sqlite3_column_count(select) - (key_.rowidName.empty() ? 0 : 1);
   for (int i = 0; i < count; ++i) {
     const char* declared = sqlite3_column_decltype(select, i);
     TFieldKind kind = FieldKindOfDeclaredType(declared != nullptr ? declared : "");

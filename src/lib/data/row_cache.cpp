@@ -8,11 +8,13 @@
 #include "lib/data/statement.h"
 
 void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes,
-                      std::vector<size_t> keyColumns) {
+                      std::vector<size_t> keyColumns, bool readsRowid) {
   select_ = &select;
   columnTypes_ = std::move(columnTypes);
   keyColumns_ = std::move(keyColumns);
+  readsRowid_ = readsRowid;
   rows_.clear();
+  rowIds_.clear();
   pendingRow_ = onFirstRow;
   allFetched_ = !onFirstRow;
   stopped_ = false;
@@ -23,6 +25,7 @@ void TRowCache::Start(TStatement& select, bool onFirstRow, std::vector<TFieldTyp
 
 void TRowCache::Clear() {
   rows_.clear();
+  rowIds_.clear();
   select_ = nullptr;
   pendingRow_ = false;
   allFetched_ = true;
@@ -74,7 +77,9 @@ int TRowCache::FetchPacket() {
         }
       }
       rows_.push_back(std::make_unique<TRow>(ReadRow()));
-      readKeys_.insert(KeyOf(*rows_.back()));
+      std::vector<TValue> key = ReadKey();
+      if (readsRowid_) rowIds_[rows_.back().get()] = std::get<std::int64_t>(key.front());
+      readKeys_.insert(std::move(key));
       pendingRow_ = false;
       ++added;
     }
@@ -87,7 +92,15 @@ int TRowCache::FetchPacket() {
   return added;
 }
 
-std::vector<TValue> TRowCache::KeyOf(const TRow& row) const {
+// A row's values do not name it: two rows may hold the same values, a NULL
+// key equals no other, and a row changed since it was read would come again.
+// SQLite's rowid does, through every change of the row's values.
+std::vector<TValue> TRowCache::ReadKey() const {
+  if (readsRowid_) {
+    const int column = static_cast<int>(columnTypes_.size());
+    return {static_cast<std::int64_t>(sqlite3_column_int64(select_->Handle(), column))};
+  }
+  const TRow row = ReadRow();
   if (keyColumns_.empty()) return row;
   std::vector<TValue> key;
   for (size_t column : keyColumns_) key.push_back(row[column]);
@@ -96,8 +109,8 @@ std::vector<TValue> TRowCache::KeyOf(const TRow& row) const {
 
 // A count of rows to pass over would hide a row whenever another program
 // deleted one already read; keys name the rows whatever moved around them.
-// They are the keys as read: a held row whose key the user edited in the
-// boxes must not hide the row that has that key in the file.
+// They are the keys as read: a held row the user edited in the boxes must
+// not hide the row that has its new values in the file.
 void TRowCache::ResumeReading() {
   select_->Reset();
   stopped_ = false;
@@ -106,7 +119,7 @@ void TRowCache::ResumeReading() {
 
 bool TRowCache::StepToUnreadRow() {
   while (select_->Step()) {
-    if (!resumed_ || !readKeys_.contains(KeyOf(ReadRow()))) return true;
+    if (!resumed_ || !readKeys_.contains(ReadKey())) return true;
   }
   return false;
 }
@@ -186,8 +199,15 @@ void TRowCache::AppendNewRow() {
   InsertRow(rows_.size());
 }
 
+std::optional<std::int64_t> TRowCache::RowIdAt(size_t position) const {
+  const auto found = rowIds_.find(rows_[position].get());
+  if (found == rowIds_.end()) return std::nullopt;
+  return found->second;
+}
+
 std::unique_ptr<TRow> TRowCache::TakeCurrentRow() {
   std::unique_ptr<TRow> row = std::move(rows_[current_]);
+  rowIds_.erase(row.get());
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(current_));
   KeepCursorInRange();
   if (rows_.empty()) bof_ = eof_ = true;
@@ -199,6 +219,7 @@ void TRowCache::RestoreRow(std::unique_ptr<TRow> row) {
 }
 
 void TRowCache::RemoveRow(const TRow* row) {
+  rowIds_.erase(row);
   rows_.erase(std::find_if(rows_.begin(), rows_.end(),
                            [&](const auto& held) { return held.get() == row; }));
 }

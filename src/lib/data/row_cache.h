@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -33,11 +36,13 @@ class TRowCache {
   static constexpr int kPacketRecords = 10;
 
   // Starts over on `select`, already stepped once: `onFirstRow` says whether
-  // it stands on a row. Values are read as `columnTypes` say; a row's key is
-  // its values at `keyColumns` (its whole values when empty). The select
-  // must outlive the reading (until Clear, StopFetching or AllFetched()).
+  // it stands on a row. Values are read as `columnTypes` say. A row's key is
+  // its rowid when `readsRowid` (the select then reads it as its column after
+  // the last of `columnTypes`, which no row holds), else its values at
+  // `keyColumns` (its whole values when empty). The select must outlive the
+  // reading (until Clear, StopFetching or AllFetched()).
   void Start(TStatement& select, bool onFirstRow, std::vector<TFieldType> columnTypes,
-             std::vector<size_t> keyColumns);
+             std::vector<size_t> keyColumns, bool readsRowid);
   // Drops the rows and forgets the select.
   void Clear();
 
@@ -60,6 +65,9 @@ class TRowCache {
   // The current row, or nullptr when empty.
   const TRow* CurrentRowOrNull() const { return rows_.empty() ? nullptr : rows_[current_].get(); }
   const TRow& Row(size_t position) const { return *rows_[position]; }
+  // The rowid the row at `position` was read with; none for a row started
+  // here, a row put back by RestoreRow, or when the select reads no rowid.
+  std::optional<std::int64_t> RowIdAt(size_t position) const;
   bool Bof() const { return bof_; }
   bool Eof() const { return eof_; }
 
@@ -92,7 +100,8 @@ class TRowCache {
 
  private:
   TRow ReadRow() const;
-  std::vector<TValue> KeyOf(const TRow& row) const;
+  // The key of the row the select stands on.
+  std::vector<TValue> ReadKey() const;
   // After a stop: runs the select again, from now on passing over the rows
   // whose keys were read.
   void ResumeReading();
@@ -111,6 +120,8 @@ class TRowCache {
   bool allFetched_ = true;
   bool stopped_ = false;  // the select was reset with rows still to read
   std::vector<size_t> keyColumns_;
+  bool readsRowid_ = false;
+  std::map<const TRow*, std::int64_t> rowIds_;  // of the rows held, as read
   // The keys of the select's rows read since Start, as read; once resumed_,
   // the select passes over the rows that have them.
   std::set<std::vector<TValue>> readKeys_;

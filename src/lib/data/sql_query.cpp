@@ -58,13 +58,17 @@ void TSQLQuery::EnsureConnection() {
   transaction_->StartTransaction();
 }
 
-void TSQLQuery::Prepare() {
-  if (Prepared()) return;
-  EnsureConnection();
+std::string_view TSQLQuery::PositionalSqlText() const {
   std::string_view text = marks_.positionalSql;
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
   if (text.empty()) throw EDatabaseError("SQL statement not set");
-  statement_.Prepare(*database_, text);
+  return text;
+}
+
+void TSQLQuery::Prepare() {
+  if (Prepared()) return;
+  EnsureConnection();
+  statement_.Prepare(*database_, PositionalSqlText());
 }
 
 void TSQLQuery::Bind() {

@@ -121,6 +121,12 @@ class TSQLQuery {
   // The held row at `position` (0-based, below RecordCount()) as it is
   // stored: a current row being edited holds its values from before the edit.
   const TRow& Row(size_t position) const { return rows_.Row(position); }
+  // The rowid the current row was read with: what names it in the file
+  // whatever its values. None without a current row, for a row started in
+  // the record set, or when the table has no rowid (WITHOUT ROWID).
+  std::optional<std::int64_t> CurrentRowId() const {
+    return rows_.Empty() ? std::nullopt : rows_.RowIdAt(rows_.Current());
+  }
   // Reads the next packet of rows; returns how many were added, 0 once every
   // row has been read. Nothing settles or moves.
   int FetchMore();
@@ -178,6 +184,9 @@ class TSQLQuery {
   void SqlChanged();
   void EnsureConnection();
   void Prepare();
+  // The SQL text with "?" for its marks, trailing blanks cut; throws when
+  // nothing is left.
+  std::string_view PositionalSqlText() const;
   void Bind();
   void CheckActive() const;
   void CheckWritable() const;

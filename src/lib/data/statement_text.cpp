@@ -64,3 +64,9 @@ std::optional<std::string> SingleTableOfSelect(std::string_view sql) {
   }
   return std::string(table);
 }
+
+std::string WithColumnBeforeFrom(std::string_view select, std::string_view column) {
+  const size_t from = FindWord(AsciiUpper(select), "FROM", 0);
+  const std::string_view columns = TrimBlanks(select.substr(0, from));
+  return std::string(columns) + ", " + std::string(column) + " " + std::string(select.substr(from));
+}

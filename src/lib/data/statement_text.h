@@ -14,3 +14,7 @@ TStatementKind StatementKindOf(std::string_view sql);
 // LIMIT, ";" or the end, blanks trimmed. Empty when the FROM part names no
 // single table (a join, a list, a sub-select) or is missing.
 std::optional<std::string> SingleTableOfSelect(std::string_view sql);
+
+// `select` with `column` read after its result columns: ", " and `column`
+// put before its FROM word. `select` must have one (SingleTableOfSelect).
+std::string WithColumnBeforeFrom(std::string_view select, std::string_view column);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "lib/data/ascii_case.h"
 #include "lib/data/database_error.h"
 #include "lib/data/update_sql.h"
 
@@ -26,13 +27,49 @@ TResultRows QueryRows(sqlite3* handle, const std::string& sql) {
   return rows;
 }
 
+// The table's name as the schema holds it: a quoted name without its quotes.
+std::string Unquoted(const std::string& name) {
+  if (name.size() >= 2) {
+    const char open = name.front();
+    const char close = open == '[' ? ']' : open;
+    if ((open == '"' || open == '`' || open == '[') && name.back() == close) {
+      std::string inner;
+      for (size_t i = 1; i + 1 < name.size(); ++i) {
+        inner += name[i];
+        if (name[i] == close && close != ']' && name[i + 1] == close) ++i;
+      }
+      return inner;
+    }
+  }
+  return name;
+}
+
+// The first rowid alias that no column takes; empty when the table has no
+// rowid (WITHOUT ROWID) or every alias is a column's name.
+std::string RowidNameOf(sqlite3* handle, const std::string& table,
+                        const std::vector<std::string>& columnNames) {
+  for (const char* alias : {"rowid", "_rowid_", "oid"}) {
+    bool taken = false;
+    for (const std::string& column : columnNames) taken |= SameNameIgnoringAsciiCase(column, alias);
+    if (taken) continue;
+    // SQLite answers for an alias not taken by a column only when the table
+    // has a rowid.
+    const int found = sqlite3_table_column_metadata(handle, nullptr, Unquoted(table).c_str(), alias,
+                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
+    return found == SQLITE_OK ? alias : "";
+  }
+  return "";
+}
+
 }  // namespace
 
 TTableKey FindTableKey(sqlite3* handle, const std::string& table) {
   TTableKey key;
+  std::vector<std::string> columnNames;
   // Columns of a composite key carry their position in the key (1, 2, ...);
   // every one of them belongs to the key.
   for (const auto& column : QueryRows(handle, "PRAGMA table_info(" + table + ");")) {
+    if (column.size() >= 2) columnNames.push_back(column[1]);
     if (column.size() >= 6 && !column[5].empty() && column[5] != "0")
       key.columns.push_back(column[1]);
   }
@@ -45,5 +82,6 @@ TTableKey FindTableKey(sqlite3* handle, const std::string& table) {
     }
     if (!key.columns.empty() && columns == key.columns) key.primaryIndex = index[1];
   }
+  key.rowidName = RowidNameOf(handle, table, columnNames);
   return key;
 }

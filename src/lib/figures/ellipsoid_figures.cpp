@@ -51,7 +51,9 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   TEllipsoidFigures figures;
   if (semiMajorAxis.isNumber) figures.semiMajorAxis = Rounded(semiMajorAxis.value);
   if (inverseFlattening.isNumber) figures.inverseFlattening = Rounded(inverseFlattening.value);
-  if (!inverseFlattening.isNumber || inverseFlattening.value == 0) return figures;
+  // A figure is shown only with the numbers it comes from: a number beyond
+  // the double range shows as none, and so does all that derives from it.
+  if (!figures.inverseFlattening || inverseFlattening.value == 0) return figures;
 
   const long double f = 1.0L / inverseFlattening.value;
   const long double e2 = f * (2 - f);
@@ -59,7 +61,7 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   figures.eccentricitySquared = Rounded(e2);
   figures.secondEccentricitySq = Rounded(e2 / (1 - e2));
   figures.thirdFlattening = Rounded(f / (2 - f));
-  if (!semiMajorAxis.isNumber) return figures;
+  if (!figures.semiMajorAxis) return figures;
 
   // Apply's own derivation and rounding, so that the figure is what it writes.
   long double b;

@@ -8,9 +8,10 @@
 
 #include "lib/rules/ellipsoid_rules.h"
 
-// A figure is empty when a number it needs is not a number, or when it has
-// no finite value (a zero 1/f divides by zero). The radii and the quadrant
-// are empty unless 0 <= e^2 < 1 and b > 0: an oblate ellipsoid or a sphere.
+// A figure is empty when a number it needs is not a number or beyond the
+// double range (a and 1/f are then empty too), or when it has no finite value (a zero 1/f divides
+// by zero). The radii and the quadrant are empty unless 0 <= e^2 < 1 and b > 0: an oblate ellipsoid
+// or a sphere.
 struct TEllipsoidFigures {
   std::optional<double> semiMajorAxis;         // a
   std::optional<double> inverseFlattening;     // 1/f

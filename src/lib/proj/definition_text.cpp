@@ -18,18 +18,72 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-// "EPSG:" in any case, then one to nine digits and nothing else.
-bool IsEpsgCode(std::string_view text) {
-  constexpr std::string_view kPrefix = "EPSG:";
-  if (text.size() <= kPrefix.size() || text.size() > kPrefix.size() + 9) return false;
-  for (size_t i = 0; i < kPrefix.size(); ++i) {
-    if ((text[i] & ~0x20) != (kPrefix[i] & ~0x20) || (kPrefix[i] == ':' && text[i] != ':'))
-      return false;
+bool IsCodeCharacter(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '_' || c == '-' || c == '.';
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  for (char c : text.substr(kPrefix.size())) {
-    if (!IsDigit(c)) return false;
+  return upper;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && Upper(a) == Upper(b);
+}
+
+// "AUTHORITY:code": an authority of one to 16 letters, digits or "_", then
+// a code of one to 32 code characters; nothing else. The result's form is
+// None when the text is no such pair.
+TDefinitionText AuthorityCodeOf(std::string_view authority, std::string_view code) {
+  if (authority.empty() || authority.size() > 16 || code.empty() || code.size() > 32) return {};
+  for (char c : authority) {
+    if (!IsLetter(c) && !IsDigit(c) && c != '_') return {};
   }
-  return true;
+  for (char c : code) {
+    if (!IsCodeCharacter(c)) return {};
+  }
+  return {TDefinitionForm::AuthorityCode, std::string(code), Upper(authority)};
+}
+
+// "AUTHORITY:code", or "urn:ogc:def:TYPE:AUTHORITY:VERSION:code" with TYPE
+// ellipsoid, crs or datum and VERSION possibly empty.
+TDefinitionText AuthorityCodeOf(std::string_view text) {
+  constexpr std::string_view kUrn = "urn:ogc:def:";
+  if (text.size() > kUrn.size() && SameIgnoringCase(text.substr(0, kUrn.size()), kUrn)) {
+    std::string_view parts[4];
+    std::string_view rest = text.substr(kUrn.size());
+    for (int i = 0; i < 3; ++i) {
+      const size_t colon = rest.find(':');
+      if (colon == std::string_view::npos) return {};
+      parts[i] = rest.substr(0, colon);
+      rest.remove_prefix(colon + 1);
+    }
+    parts[3] = rest;
+    bool knownType = false;
+    for (std::string_view type : {"ellipsoid", "crs", "datum"})
+      knownType |= SameIgnoringCase(parts[0], type);
+    if (!knownType) return {};
+    for (char c : parts[2]) {
+      if (!IsCodeCharacter(c)) return {};
+    }
+    return AuthorityCodeOf(parts[1], parts[3]);
+  }
+  const size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return {};
+  return AuthorityCodeOf(text.substr(0, colon), text.substr(colon + 1));
+}
+
+// The "+" parameters of a PROJ string, counted as PROJ splits them: each
+// "+" at the start or after a blank.
+size_t ProjParameterCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+' && (i == 0 || IsBlank(text[i - 1]))) ++count;
+  }
+  return count;
 }
 
 // A keyword (a letter, then letters, digits and "_"), blanks, then "[" or "(".
@@ -65,15 +119,19 @@ std::string AsProjCrs(std::string_view text) {
 TDefinitionText ClassifyDefinition(std::string_view text) {
   text = Trimmed(text);
   if (text.find('\0') != std::string_view::npos) return {};
-  if (IsEpsgCode(text)) return {TDefinitionForm::EpsgCode, std::string(text.substr(5))};
+  if (TDefinitionText code = AuthorityCodeOf(text); code.form != TDefinitionForm::None) return code;
+  const bool projString = text.starts_with('+');
+  if (!projString && !StartsAsWkt(text)) return {};
+  if (text.size() > kMaxDefinitionBytes ||
+      (projString && ProjParameterCount(text) > kMaxProjParameters))
+    return {TDefinitionForm::TooLarge, {}, {}};
   // PROJ gives a string that names no ellipsoid its default one, WGS 84: not
   // a definition the text makes.
-  if (text.starts_with('+')) {
+  if (projString) {
     for (std::string_view parameter : {"a", "R", "ellps", "datum", "init"}) {
-      if (HasParameter(text, parameter)) return {TDefinitionForm::ProjString, AsProjCrs(text)};
+      if (HasParameter(text, parameter)) return {TDefinitionForm::ProjString, AsProjCrs(text), {}};
     }
     return {};
   }
-  if (StartsAsWkt(text)) return {TDefinitionForm::Wkt, std::string(text)};
-  return {};
+  return {TDefinitionForm::Wkt, std::string(text), {}};
 }

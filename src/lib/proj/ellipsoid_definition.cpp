@@ -21,25 +21,25 @@ class TObject {
   PJ* object_;
 };
 
-PJ* FromDatabase(TProjLibrary& proj, const std::string& code) {
+PJ* FromDatabase(TProjLibrary& proj, const std::string& authority, const std::string& code) {
   for (PJ_CATEGORY category : {PJ_CATEGORY_ELLIPSOID, PJ_CATEGORY_CRS, PJ_CATEGORY_DATUM}) {
-    if (PJ* object = proj.create_from_database(proj.Context(), "EPSG", code.c_str(), category,
-                                               false, nullptr))
+    if (PJ* object = proj.create_from_database(proj.Context(), authority.c_str(), code.c_str(),
+                                               category, false, nullptr))
       return object;
   }
   return nullptr;
 }
 
 // The object the text defines, or nullptr when it is none PROJ reads.
-PJ* CreateObject(TProjLibrary& proj, std::string_view text) {
-  const TDefinitionText definition = ClassifyDefinition(text);
+PJ* CreateObject(TProjLibrary& proj, const TDefinitionText& definition) {
   switch (definition.form) {
-    case TDefinitionForm::EpsgCode:
-      return FromDatabase(proj, definition.text);
+    case TDefinitionForm::AuthorityCode:
+      return FromDatabase(proj, definition.authority, definition.text);
     case TDefinitionForm::ProjString:
     case TDefinitionForm::Wkt:
       return proj.create(proj.Context(), definition.text.c_str());
     case TDefinitionForm::None:
+    case TDefinitionForm::TooLarge:
       break;
   }
   return nullptr;
@@ -51,7 +51,9 @@ TDefinitionReading ReadEllipsoidDefinition(std::string_view text) {
   TProjLibrary& proj = ProjLibrary();
   if (!proj.Loaded()) return {TDefinitionStatus::ProjMissing, {}};
 
-  const TObject object(proj, CreateObject(proj, text));
+  const TDefinitionText classified = ClassifyDefinition(text);
+  if (classified.form == TDefinitionForm::TooLarge) return {TDefinitionStatus::TooLarge, {}};
+  const TObject object(proj, CreateObject(proj, classified));
   if (object.get() == nullptr) return {};
   const bool isEllipsoid = proj.get_type(object.get()) == PJ_TYPE_ELLIPSOID;
   const TObject ownEllipsoid(

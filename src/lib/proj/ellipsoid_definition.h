@@ -20,6 +20,9 @@ enum class TDefinitionStatus {
   Read,
   NotADefinition,  // no text PROJ reads as an ellipsoid, or one without an ellipsoid
   ProjMissing,     // the PROJ library could not be loaded
+  // Beyond the size or parameter bound of ClassifyDefinition: not handed to
+  // PROJ, whose reading of it could take minutes.
+  TooLarge,
 };
 
 struct TDefinitionReading {

@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "lib/proj/proj_library.h"
 
@@ -11,14 +15,33 @@ namespace {
 
 using TAliases = std::map<std::string, std::vector<std::string>>;
 
+// `path` as an SQLite file URI that opens it immutable: without locks.
+std::string ImmutableUri(const char* path) {
+  std::string uri = "file:";
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '%' || *c == '?' || *c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(*c);
+      uri += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    } else {
+      uri += *c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // The alias_name rows of EPSG ellipsoids, by code. The database is PROJ's
-// own file, opened read-only and apart from PROJ's connection; a file that
-// cannot be read gives no aliases, and the list goes on without them.
+// own file, which a package installs and nothing writes while programs read
+// it: it is opened immutable, apart from PROJ's connection, so that a lock
+// another program holds on it (an exclusive one stops every reader) cannot
+// take the aliases away. A file that cannot be read gives no aliases, and
+// the list goes on without them.
 TAliases AliasesByCode(const char* databasePath) {
   TAliases aliases;
   if (databasePath == nullptr) return aliases;
   sqlite3* database = nullptr;
-  if (sqlite3_open_v2(databasePath, &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(ImmutableUri(databasePath).c_str(), &database,
+                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(database,
                            "SELECT code, alt_name FROM alias_name WHERE table_name = 'ellipsoid' "
@@ -36,6 +59,25 @@ TAliases AliasesByCode(const char* databasePath) {
   }
   sqlite3_close(database);
   return aliases;
+}
+
+// "a=6378388.0" -> 6378388; empty when `text` is not `key` and a number.
+std::optional<double> BuiltInNumber(const char* text, std::string_view key) {
+  if (text == nullptr || std::string_view(text).substr(0, key.size()) != key) return std::nullopt;
+  const char* number = text + key.size();
+  char* end = nullptr;
+  const double value = std::strtod(number, &end);
+  if (end == number || *end != '\0') return std::nullopt;
+  return value;
+}
+
+// Whether PROJ's built-in ellipsoid `builtIn` has the figure of `entry`.
+bool SameFigure(const PJ_ELLPS& builtIn, const TEpsgEllipsoid& entry) {
+  if (BuiltInNumber(builtIn.major, "a=") != entry.semiMajorAxis) return false;
+  if (const auto rf = BuiltInNumber(builtIn.ell, "rf="))
+    return !entry.semiMinorAxisGiven && *rf == entry.inverseFlattening;
+  const auto b = BuiltInNumber(builtIn.ell, "b=");
+  return b && entry.semiMinorAxisGiven && *b == entry.semiMinorAxis;
 }
 
 bool ByNumericCode(const TEpsgEllipsoid& left, const TEpsgEllipsoid& right) {
@@ -71,6 +113,12 @@ TEpsgList ListEpsgEllipsoids() {
     entry.semiMinorAxisGiven = semiMinorComputed == 0;
     if (const auto found = aliases.find(entry.code); found != aliases.end())
       entry.aliases = std::move(found->second);
+    for (const PJ_ELLPS* builtIn = proj.list_ellps(); builtIn != nullptr && builtIn->id != nullptr;
+         ++builtIn) {
+      if (!SameFigure(*builtIn, entry)) continue;
+      entry.projNames.emplace_back(builtIn->id);
+      if (builtIn->name != nullptr) entry.projNames.emplace_back(builtIn->name);
+    }
     list.ellipsoids.push_back(std::move(entry));
   }
   if (codes != nullptr) proj.string_list_destroy(codes);

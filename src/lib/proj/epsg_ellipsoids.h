@@ -17,6 +17,10 @@ struct TEpsgEllipsoid {
   // derivation in doubles.
   bool semiMinorAxisGiven = false;
   double inverseFlattening = 0;  // 0 for a sphere
+  // The short names and descriptions of PROJ's built-in ellipsoids of the
+  // same figure, a and 1/f (or b) equal to the last bit ("intl",
+  // "International 1909 (Hayford)"), in PROJ's order.
+  std::vector<std::string> projNames;
   bool IsSphere() const { return semiMajorAxis == semiMinorAxis; }
 };
 
@@ -34,5 +38,6 @@ struct TEpsgList {
 
 // Every EPSG ellipsoid of PROJ's database, with the aliases of its
 // alias_name table (read-only through SQLite; none when that table cannot
-// be read). Loads PROJ on first use.
+// be read) and the names of PROJ's built-in ellipsoids of its figure. Loads
+// PROJ on first use.
 TEpsgList ListEpsgEllipsoids();

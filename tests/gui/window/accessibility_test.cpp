@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
+#include <set>
 
+#include "gui/window/details_dialog.h"
 #include "support/editor_session.h"
 #include "support/qstring_printer.h"
 
@@ -87,4 +90,27 @@ TEST_F(AccessibilityTest, OnlyTheNavigatorsShownButtonsAreExposed) {
   }
   // The hidden kinds still act through BtnClick.
   EXPECT_TRUE(form->DBNavigator1->Button(nbInsert)->isHidden());
+}
+
+// Each value of Details is named by its label, the WKT2 and PROJ texts
+// beside their Copy buttons included; no two values share a name.
+TEST_F(AccessibilityTest, EveryValueOfTheDetailsIsNamed) {
+  TEllipsoidDetails details;
+  details.name = "WGS 84";
+  details.figures.semiMajorAxis = 6378137;
+  details.figures.inverseFlattening = 298.257223563;
+  TDetailsDialog dialog(form, details);
+  std::set<QString> names;
+  for (QLineEdit* value : dialog.findChildren<QLineEdit*>()) {
+    SCOPED_TRACE(value->objectName().toStdString());
+    const QString name = QAccessible::queryAccessibleInterface(value)->text(QAccessible::Name);
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_TRUE(names.insert(name).second) << name.toStdString();
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.findChild<QLineEdit*>("wkt"))
+                ->text(QAccessible::Name),
+            "WKT2");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog.findChild<QLineEdit*>("proj"))
+                ->text(QAccessible::Name),
+            "PROJ string");
 }

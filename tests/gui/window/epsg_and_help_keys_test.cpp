@@ -175,12 +175,14 @@ TEST_F(EpsgAndHelpKeysTest, TheListNarrowsByCodeNameOrAlias) {
     const char* typed;
     std::vector<std::string> codes;
   } cases[] = {
-      {"krasovsky", {"7024"}},         // an alias only ("Krasovsky_1940")
-      {"KRASOVSKY 1940", {"7024"}},    // its underscore read as a blank
-      {"Krassowsky", {"7024"}},        // the name
-      {" 7019 ", {"7019"}},            // a code, blanks ignored
-      {"701", {}},                     // part of a code is no code
-      {"grs 1980", {"7019", "7048"}},  // and GRS 1980 Authalic Sphere
+      {"krasovsky", {"7024"}},       // an alias only ("Krasovsky_1940")
+      {"KRASOVSKY 1940", {"7024"}},  // its underscore read as a blank
+      {"Krassowsky", {"7024"}},      // the name
+      {" 7019 ", {"7019"}},          // a code, blanks ignored
+      {"701", {}},                   // part of a code is no code
+      // and GRS 1980 Authalic Sphere, and CGCS2000, whose figure is PROJ's
+      // "GRS 1980(IUGG, 1980)"
+      {"grs 1980", {"1024", "7019", "7048"}},
       {"bessel", {"7004", "7005", "7046"}},
       {"nonesuch", {}},
   };
@@ -202,13 +204,57 @@ TEST_F(EpsgAndHelpKeysTest, TheListNarrowsByCodeNameOrAlias) {
   EXPECT_FALSE(form->NewRecordState());
 }
 
+// What geodesists type: case, blanks, hyphens, underscores and dots aside,
+// and PROJ's own names of its built-in ellipsoids (intl, krass, GRS67),
+// which find the EPSG entries of the same figure.
+TEST_F(EpsgAndHelpKeysTest, SearchFindsWhatGeodesistsType) {
+  Start();
+  const struct {
+    const char* typed;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"Hayford", {"7022"}},       // PROJ's description of intl
+      {"intl", {"7022", "7055"}},  // PROJ's short name; Clarke_1880_Intl_Ft
+      {"WGS72", {"7043"}},         // "WGS 72" without its blank
+      {"GRS 67", {"7036"}},        // PROJ's GRS67, GRS 1967's figure
+      {"pz.90", {"7054"}},         // "PZ-90"
+      {"CGCS 2000", {"1024"}},     // "CGCS2000"
+      {"Krassovsky", {"7024"}},    // PROJ's "Krassovsky, 1942"
+      {"krass", {"7024"}},
+  };
+  NewFromEpsg([&](TEpsgDialog* dialog) {
+    for (const auto& c : cases) {
+      dialog->FilterBox()->setText(c.typed);
+      EXPECT_EQ(ShownCodes(dialog), c.codes) << c.typed;
+    }
+    EXPECT_TRUE(Row(dialog, "7022")->toolTip(1).contains("intl"));
+    QTest::keyClick(dialog->FilterBox(), Qt::Key_Escape);
+  });
+  EXPECT_TRUE(answers.Seen().empty());
+}
+
+// Entries whose numbers New refuses say why in the list, before anyone
+// takes one; the others and the spheres (refused when taken) say nothing.
+TEST_F(EpsgAndHelpKeysTest, EntriesNewRefusesAreMarkedWithTheReason) {
+  Start();
+  NewFromEpsg([](TEpsgDialog* dialog) {
+    EXPECT_EQ(dialog->List()->headerItem()->text(5), "New refuses");
+    EXPECT_EQ(Row(dialog, "7022")->text(5), kEpsgRefusedFlattening);     // 1/f = 297
+    EXPECT_EQ(Row(dialog, "7012")->text(5), kEpsgRefusedFlattening);     // Clarke 1880 (RGS)
+    EXPECT_EQ(Row(dialog, "1026")->text(5), kEpsgRefusedSemiMajorAxis);  // Zach 1812
+    EXPECT_EQ(Row(dialog, "7030")->text(5), "");
+    EXPECT_EQ(Row(dialog, "7048")->text(5), "");  // a sphere
+    QTest::keyClick(dialog->FilterBox(), Qt::Key_Escape);
+  });
+}
+
 // Names and other names in other scripts match in any letter case: a list
 // of the dialog's own, since EPSG's names are all in Latin letters.
 TEST_F(EpsgAndHelpKeysTest, NamesMatchInAnyScriptAndCase) {
   TEpsgList list{TEpsgListStatus::Listed, {}, "v0"};
-  list.ellipsoids.push_back({"9001", "Ελλειψοειδές Αθηνών", {}, 6378000, 0, false, 300});
-  list.ellipsoids.push_back({"9002", "Local", {"Красовского_1940"}, 6378245, 0, false, 298.3});
-  list.ellipsoids.push_back({"9003", "เอเวอเรสต์ 1830", {}, 6377276.345, 0, false, 300.8017});
+  list.ellipsoids.push_back({"9001", "Ελλειψοειδές Αθηνών", {}, 6378000, 0, false, 300, {}});
+  list.ellipsoids.push_back({"9002", "Local", {"Красовского_1940"}, 6378245, 0, false, 298.3, {}});
+  list.ellipsoids.push_back({"9003", "เอเวอเรสต์ 1830", {}, 6377276.345, 0, false, 300.8017, {}});
   TEpsgDialog dialog(nullptr, list, {});
   const struct {
     const char* typed;
@@ -224,7 +270,7 @@ TEST_F(EpsgAndHelpKeysTest, NamesMatchInAnyScriptAndCase) {
 }
 
 // A code in the table shows the name it has there, a code with blanks
-// around too; the others show none. Every row is read for it.
+// around too; the others show none.
 TEST_F(EpsgAndHelpKeysTest, CodesInTheTableAreMarkedWithTheirNames) {
   Start();
   NewFromEpsg([](TEpsgDialog* dialog) {

@@ -8,10 +8,12 @@
 #include <QtTest/QTest>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "lib/data/sql_query.h"
 #include "lib/data/sql_transaction.h"
@@ -84,8 +86,8 @@ struct FaultInARow {
   // Conditions on the file afterwards, each of which holds for exactly the
   // given number of rows.
   std::vector<std::pair<std::string, std::string>> fileHolds = {};
-  // The arrows reach each code of the file once, not merely at least once.
-  bool eachCodeOnce = false;
+  // The arrows reach each row of the file once, not merely at most once.
+  bool eachRowOnce = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultInARow& row) {
@@ -160,7 +162,7 @@ FaultInARow PassingReadErrorThenApply(const char* name, bool wal) {
               },
           .told = {"disk I/O error"},
           .fileHolds = {{"NAME = 'After the error'", "1"}},
-          .eachCodeOnce = true};
+          .eachRowOnce = true};
 }
 
 constexpr const char* kKrassowsky =
@@ -225,7 +227,7 @@ const FaultInARow kRows[] = {
          },
      .next = [](Scene& s) { Step(s, nbNext, 80); },
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"NAME = 'Replaced'", "1"}, {"1", "49"}},
-     .eachCodeOnce = true},
+     .eachRowOnce = true},
 
     // Every row read to the end, then another program adds one: after the
     // stale-snapshot retry of the next Apply, Next is on again at the last
@@ -251,7 +253,7 @@ const FaultInARow kRows[] = {
            EXPECT_EQ(s.form->dbtxtEllipsoidCode->Text(), "ADDED2");
          },
      .fileHolds = {{"NAME = 'By the editor'", "1"}, {"CODE = 'ADDED2'", "1"}, {"1", "50"}},
-     .eachCodeOnce = true},
+     .eachRowOnce = true},
 
     // The rollback of a refused Apply, whose unlock fails (SQLite does not
     // report it): the window still keeps no write lock, and the next Apply
@@ -290,7 +292,7 @@ const FaultInARow kRows[] = {
      .next = [](Scene& s) { Step(s, nbNext, 60); },
      .told = {kConfirmation, "not authorized"},
      .fileHolds = {{"CODE = '1024'", "0"}, {"1", "48"}},
-     .eachCodeOnce = true},
+     .eachRowOnce = true},
 
     // A read error while stepping, gone by the time the user answers: the
     // first Apply afterwards writes.
@@ -432,14 +434,27 @@ const FaultInARow kRows[] = {
      .fileHolds = {{"CODE = '9002'", "1"}}},
 };
 
-class FaultsInARowTest : public ::testing::TestWithParam<FaultInARow> {};
+// The sample's table, or the same rows in a table without a primary key (a
+// unique index keeps the codes' constraint and its message).
+enum class Table { Sample, WithoutPrimaryKey };
+
+void CreateTable(const std::string& path, Table table) {
+  if (table == Table::Sample) return CreateSampleDatabase(path);
+  std::string sql = SampleDatabaseSql();
+  const std::string key = " PRIMARY KEY";
+  sql.erase(sql.find(key), key.size());
+  ExecSql(path, sql + "CREATE UNIQUE INDEX ELLIPSOIDS_CODE ON ELLIPSOIDS (CODE);");
+  EXPECT_EQ(QueryValue(path, "SELECT COUNT(*) FROM pragma_table_info('ELLIPSOIDS') WHERE pk"), "0");
+}
+
+class FaultsInARowTest : public ::testing::TestWithParam<std::tuple<FaultInARow, Table>> {};
 
 }  // namespace
 
 TEST_P(FaultsInARowTest, NothingAppliedIsLostInSilenceAndNobodyIsLockedOut) {
-  const FaultInARow& row = GetParam();
+  const auto& [row, table] = GetParam();
   Scene s(row.faultyVfs);
-  s.session.CreateSampleDatabase();
+  CreateTable(s.Path(), table);
   if (row.wal) ExecSql(s.Path(), "PRAGMA journal_mode=WAL");
   if (!row.setupSql.empty()) ExecSql(s.Path(), row.setupSql);
   s.form = s.session.Start();
@@ -458,24 +473,23 @@ TEST_P(FaultsInARowTest, NothingAppliedIsLostInSilenceAndNobodyIsLockedOut) {
   for (const auto& [where, count] : row.fileHolds) EXPECT_EQ(s.Count(where), count) << where;
 
   // Stepping from the first row reaches every row of the file (the record
-  // set may also hold a pending new row, rows edited in the boxes, and rows
-  // read before another program deleted them), and says nothing on the way.
+  // set may also hold a pending new row and rows read before another program
+  // deleted them), and says nothing on the way. Rows are known by their
+  // rowid, whatever their values and whatever the user typed over them.
   TSQLQuery& records = *s.form->BrowseRecordSet();
   for (int i = 0; i < 1000 && !records.Bof(); ++i) s.Click(s.form->DBNavigator1->Button(nbPrior));
-  std::map<std::string, int> reached;
+  std::map<std::int64_t, int> reached;
   for (int i = 0; i < 1000; ++i) {
-    ++reached[records.FieldByName("CODE").AsString()];
+    if (const auto rowid = records.CurrentRowId()) ++reached[*rowid];
     s.Click(s.form->DBNavigator1->Button(nbNext));
     if (records.Eof()) break;
   }
-  int steps = 0;
-  for (const auto& [code, times] : reached) steps += times;
-  EXPECT_GE(steps, std::stoi(s.Count("1")));
-  // Compared by code where nothing the user typed stands in the rows read.
-  if (row.eachCodeOnce) {
-    for (const SqlRow& found : QuerySql(s.Path(), "SELECT CODE FROM ELLIPSOIDS")) {
-      const std::string code = found[0].value_or("");
-      EXPECT_EQ(reached[code], 1) << code;
+  for (const SqlRow& found : QuerySql(s.Path(), "SELECT rowid, CODE FROM ELLIPSOIDS")) {
+    const int times = reached[std::stoll(found[0].value())];
+    if (row.eachRowOnce) {
+      EXPECT_EQ(times, 1) << found[1].value_or("NULL");
+    } else {
+      EXPECT_LE(times, 1) << found[1].value_or("NULL");
     }
   }
   EXPECT_EQ(s.answers.Seen().size(), told.size());
@@ -486,5 +500,12 @@ TEST_P(FaultsInARowTest, NothingAppliedIsLostInSilenceAndNobodyIsLockedOut) {
   EXPECT_EQ(OtherProgramRuns(s.Path(), "UPDATE ELLIPSOIDS SET NAME = NAME"), SQLITE_OK);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FaultsInARowTest, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, FaultsInARowTest,
+                         ::testing::Combine(::testing::ValuesIn(kRows),
+                                            ::testing::Values(Table::Sample,
+                                                              Table::WithoutPrimaryKey)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) == Table::Sample ? ""
+                                                                            : "_WithoutPrimaryKey");
+                         });

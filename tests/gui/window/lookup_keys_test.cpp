@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -564,8 +565,10 @@ TEST_F(LookupKeysTest, APasteNeverLeavesAnEarlierPastesNameBesideItsFigures) {
   EXPECT_TRUE(answers.Seen().empty());
 }
 
-// Huge clipboards: a refusal or a definition, never a crash, and a New
-// entry pending all along; a 40,000-character name is pasted whole.
+// Huge clipboards: a refusal with its reason or a definition, never a crash
+// nor a wait, and a New entry pending all along; a 40,000-character name is
+// pasted whole. Megabytes of PROJ parameters, which PROJ reads in a time that
+// grows with their square, never reach it.
 TEST_F(LookupKeysTest, PasteOfHugeClipboards) {
   session.CreateSampleDatabase();
   Start();
@@ -573,30 +576,32 @@ TEST_F(LookupKeysTest, PasteOfHugeClipboards) {
   TypeInto(form->dbtxtEllipsoidCode, "HUGE");
   const QString megabyte(1 << 20, QChar('x'));
   const QString name(40000, QChar('n'));
-  enum Outcome { Refused, Read, Either };
+  QString parameters = "+a=6378137 +rf=298.257223563";
+  while (parameters.size() < 4'000'000) parameters += " +x_0=1";
   const struct {
     QString clipboard;
-    Outcome outcome;
+    QString message;  // empty: read
   } cases[] = {
-      {megabyte, Refused},
-      {"A" + QString(1 << 20, QChar('[')), Either},
-      {QString(1 << 20, QChar('+')), Refused},  // a PROJ string naming no ellipsoid
-      {"EPSG:" + QString(1 << 20, QChar('7')), Refused},
-      {QString::fromLatin1(QByteArray(1 << 20, '\x01')), Refused},
-      {"ELLIPSOID[\"" + megabyte + "\",6378137,298.257223563]", Either},
-      {"ELLIPSOID[\"" + name + "\",6378137,298.257223563,LENGTHUNIT[\"metre\",1]]", Read},
+      {megabyte, kPasteNoDefinition},
+      {"A" + QString(1 << 20, QChar('[')), kPasteTooLarge},
+      {QString(1 << 20, QChar('+')), kPasteTooLarge},
+      {parameters, kPasteTooLarge},
+      {"EPSG:" + QString(1 << 20, QChar('7')), kPasteNoDefinition},
+      {QString::fromLatin1(QByteArray(1 << 20, '\x01')), kPasteNoDefinition},
+      {"ELLIPSOID[\"" + megabyte + "\",6378137,298.257223563]", kPasteTooLarge},
+      {"ELLIPSOID[\"" + name + "\",6378137,298.257223563,LENGTHUNIT[\"metre\",1]]", ""},
   };
   for (const auto& c : cases) {
+    const std::string what = c.clipboard.left(20).toStdString();
     const size_t before = answers.Seen().size();
-    answers.Expect(PressEnter());
+    if (!c.message.isEmpty()) answers.Expect(PressEnter());
     Clipboard()->setText(c.clipboard);
+    const auto start = std::chrono::steady_clock::now();
     Press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
-    const size_t told = answers.Seen().size() - before;
-    if (c.outcome != Either) {
-      EXPECT_EQ(told, c.outcome == Refused ? 1u : 0u) << c.clipboard.left(20).toStdString();
-    }
-    if (told == 1) {
-      EXPECT_EQ(answers.Seen().back().text, kPasteNoDefinition);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << what;
+    ASSERT_EQ(answers.Seen().size() - before, c.message.isEmpty() ? 0u : 1u) << what;
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(answers.Seen().back().text, c.message) << what;
     }
     EXPECT_TRUE(form->NewRecordState());
     EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "HUGE");

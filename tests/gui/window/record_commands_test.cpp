@@ -232,7 +232,7 @@ TEST_F(RecordCommandsTest, DeleteRemovesTheShownCodeCommitsAndReloads) {
       (std::vector<std::string>{"DELETE FROM ELLIPSOIDS WHERE CODE = ?", "COMMIT", "BEGIN",
                                 "PRAGMA table_info(ELLIPSOIDS);", "PRAGMA index_list(ELLIPSOIDS);",
                                 "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                                "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+                                "SELECT *, rowid FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
   EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
 }
 
@@ -257,7 +257,7 @@ TEST_F(RecordCommandsTest, ADeleteOfACodeNoEllipsoidHasWarnsAndStillReloads) {
                                         "PRAGMA table_info(ELLIPSOIDS);",
                                         "PRAGMA index_list(ELLIPSOIDS);",
                                         "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                                        "SELECT * FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
+                                        "SELECT *, rowid FROM ELLIPSOIDS", "COMMIT", "BEGIN"}));
     EXPECT_EQ(Count(), "49");
     EXPECT_EQ(form->dbtxtEllipsoidCode->Text(), "1024");  // the first row of the reload
     EXPECT_FALSE(form->dbtxtEllipsoidCode->IsModified());
@@ -284,10 +284,16 @@ TEST_F(RecordCommandsTest, RowsSharingACodeAreUpdatedAndDeletedTogether) {
           "INSERT INTO ELLIPSOIDS VALUES ('one', '7030', 6378137, 0, 298.257223563),"
           " ('two', '7030', 1, 1, 1), ('other', '7019', 6378137, 0, 298.257222101);");
   form = session.Start();
+  // Both rows, once the question naming them is answered Yes.
+  answers.Expect(ClickButton("&Yes"));
   Click(form->cmdApply);
   EXPECT_EQ(Count("CODE = '7030' AND NAME = 'one' AND A = 6378137"), "2");
   answers.Expect(PressEnter());
+  answers.Expect(ClickButton("&Yes"));
   Click(form->cmdDelete);
+  ASSERT_EQ(answers.Seen().size(), 3u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("2 ellipsoids have the code \"7030\""));
+  EXPECT_TRUE(answers.Seen()[2].text.startsWith("2 ellipsoids have the code \"7030\""));
   EXPECT_EQ(Count("CODE = '7030'"), "0");
   EXPECT_EQ(Count(), "1");
 }

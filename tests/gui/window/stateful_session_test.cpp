@@ -8,8 +8,12 @@
 // every write the other program made, and nothing else; a command acts on
 // the texts the user typed, whatever was refused since; a fault excuses only
 // the command it meets. Other programs must be able to read and begin
-// writing after every step; at the end, stepping must reach every code of
-// the file.
+// writing after every step; at the end, stepping must reach every row of the
+// file once, rows known by their rowid. Half the sequences run on the sample
+// with its primary key, half on a table as real ones are: no primary key,
+// NULL and shared codes, identical rows, doubles that need 17 digits; an
+// Apply or Delete that would change several rows asks first, and is answered
+// Yes or No.
 //
 // ./test runs a short run (RC_PARAMS in tests/CMakeLists.txt); a long run:
 //   RC_PARAMS="max_success=300 max_size=40" QT_QPA_PLATFORM=offscreen
@@ -33,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -66,6 +71,9 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
              << "|" << row.invF;
 }
 
+// A NULL code as the model holds it: no code typed or listed equals it.
+const std::string kNullCode = "\x01NULL";
+
 // The rows of the file, read by another program that waits for no lock;
 // nullopt when it cannot read.
 std::optional<std::vector<Row>> ReadFile(const std::string& path) {
@@ -83,7 +91,8 @@ std::optional<std::vector<Row>> ReadFile(const std::string& path) {
         const auto* value = sqlite3_column_text(select, i);
         return value == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(value));
       };
-      rows->push_back({text(0), text(1), sqlite3_column_double(select, 2),
+      const bool nullCode = sqlite3_column_type(select, 0) == SQLITE_NULL;
+      rows->push_back({nullCode ? kNullCode : text(0), text(1), sqlite3_column_double(select, 2),
                        sqlite3_column_double(select, 3), sqlite3_column_double(select, 4)});
     }
     if (rc != SQLITE_DONE) rows.reset();
@@ -130,7 +139,7 @@ bool OtherProgramWrites(const std::string& path, const std::string& sql) {
 // What the user might type; codes are the sample's, new ones and one with
 // blanks around it, numbers valid and invalid for both kinds of entry.
 const std::vector<QString> kNames = {"Alpha", "กรุงเทพ", "  Padded  ", "", "O'Brien \"x\""};
-const std::vector<QString> kCodes = {"1024", "7030", "7019", "9001", "9002", " 7030 ", ""};
+const std::vector<QString> kCodes = {"1024", "7030", "7019", "9001", "9002", " 7030 ", "", "7043"};
 const std::vector<QString> kAxes = {"6378137", "6378388", "6377397.155", "6300000", "abc", ""};
 const std::vector<QString> kFlattenings = {"298.257223563", "299.1528128", "297", "250", "x", ""};
 
@@ -157,8 +166,12 @@ enum class Fault { None, ShortRead, HeldRead, IoError };
 
 class Session {
  public:
-  explicit Session(bool wal) : wal_(wal) {
-    session_.CreateSampleDatabase();
+  Session(bool wal, bool realTable) : wal_(wal), keyed_(!realTable) {
+    if (realTable) {
+      CreateRealTable(Path());
+    } else {
+      session_.CreateSampleDatabase();
+    }
     if (wal) ExecSql(Path(), "PRAGMA journal_mode=WAL");
     model_ = ReadFile(Path()).value();
     form_ = session_.Start();
@@ -167,6 +180,8 @@ class Session {
     RC_ASSERT(QueryValue(Path(), "PRAGMA journal_mode") == std::optional<std::string>(mode));
     RC_ASSERT(JournalModeOf(form_->Connection()->Handle()) == mode);
     Rebaseline();
+    for (const SqlRow& row : QuerySql(Path(), "SELECT rowid FROM ELLIPSOIDS"))
+      firstRowids_.insert(std::stoll(row[0].value()));
   }
   ~Session() {
     if (form_ != nullptr) QTest::mouseClick(form_->cmdCancel, Qt::LeftButton);
@@ -202,15 +217,24 @@ class Session {
     Rebaseline();
   }
 
-  void Apply(Fault fault, int failAt) {
+  void Apply(Fault fault, int failAt, bool sharedYes) {
     CheckBoxesHoldWhatWasTyped();
     const bool enabled = form_->cmdApply->isEnabled();
     const bool newEntry = form_->NewRecordState();
     const std::string name = boxes_[0].trimmed().toStdString();
     const std::string code = boxes_[1].trimmed().toStdString();
-    const std::optional<long double> a = Number(boxes_[2]);
-    const std::optional<long double> invF = Number(boxes_[3]);
-    std::vector<SeenDialog> seen = Run(form_->cmdApply, true, fault, failAt);
+    // A box nobody typed over stands for its row's stored double.
+    const std::optional<long double> a = BoxNumber(*form_->dbtxtSemiMajorAxis, boxes_[2]);
+    const std::optional<long double> invF = BoxNumber(*form_->dbtxtFlattening, boxes_[3]);
+    const int sharing = Count(code);
+    std::vector<SeenDialog> seen = Run(form_->cmdApply, true, sharedYes, fault, failAt);
+    const bool asked = TakeSharedCodeQuestion(seen, code, sharing);
+    if (asked && !sharedYes) {
+      // Declined: rolled back like a refused write; Apply stays on.
+      RC_ASSERT(seen.empty() || MayFail(fault));
+      RC_ASSERT(form_->cmdApply->isEnabled());
+      return;
+    }
 
     // What a fault-free Apply does, from the texts the user saw.
     enum class Expect { Nothing, Warning, Written, Error } expected = Expect::Nothing;
@@ -220,7 +244,8 @@ class Session {
       if (!a || !invF || *a <= 6377000 || *invF <= 297) {
         expected = Expect::Warning;
       } else {
-        expected = Has(code) ? Expect::Error : Expect::Written;  // the code is the key
+        // The sample's code is its key; a table without one takes any code.
+        expected = keyed_ && Has(code) ? Expect::Error : Expect::Written;
       }
     } else {
       expected = (!a || !invF || !Has(code)) ? Expect::Warning : Expect::Written;
@@ -246,6 +271,8 @@ class Session {
       }
     }
     RC_ASSERT(expected == Expect::Written);
+    // Several rows are never written without the question.
+    RC_ASSERT(newEntry || sharing <= 1 || asked);
     RC_ASSERT(!form_->cmdApply->isEnabled());
     Rebaseline();
     const Row written = {code, name, ToStatementDouble(*a),
@@ -261,17 +288,26 @@ class Session {
     std::sort(model_.begin(), model_.end());
   }
 
-  void Delete(bool ok, Fault fault, int failAt) {
+  void Delete(bool ok, Fault fault, int failAt, bool sharedYes) {
     CheckBoxesHoldWhatWasTyped();
     const bool newEntry = form_->NewRecordState();
     const std::string code = boxes_[1].toStdString();
-    std::vector<SeenDialog> seen = Run(form_->cmdDelete, ok, fault, failAt);
+    const int sharing = Count(code);
+    std::vector<SeenDialog> seen = Run(form_->cmdDelete, ok, sharedYes, fault, failAt);
     RC_ASSERT(!seen.empty());
     RC_ASSERT(seen[0].text == QString("ยืนยันว่าต้องการลบทรงรี"));
     if (!ok) {
       RC_ASSERT(seen.size() == 1u);
       return;
     }
+    const bool asked = TakeSharedCodeQuestion(seen, code, sharing);
+    if (asked && !sharedYes) {
+      RC_ASSERT(seen.size() == 1u || MayFail(fault));
+      return;
+    }
+    // Several rows are never deleted without the question, unless the
+    // delete failed.
+    if (sharing > 1 && !asked) RC_ASSERT(seen.size() > 1);
     if (seen.size() > 1 && seen[1].icon == QMessageBox::Critical) {
       RC_ASSERT(fault == Fault::HeldRead || MayFail(fault));
       if (seen[1].text.contains("were not deleted")) {
@@ -304,15 +340,16 @@ class Session {
       std::erase_if(model_, [&](const Row& row) { return row.code == code; });
     }
   }
-  // INSERT OR REPLACE: the row gets a new place in the table.
+  // INSERT OR REPLACE: the row gets a new place in the table (and a new
+  // rowid).
   void OtherProgramReplaces(const std::string& code, const std::string& name) {
     const Row row = {code, name, 6378000, 6356000, 298};
     if (OtherProgramWrites(Path(), "INSERT OR REPLACE INTO ELLIPSOIDS VALUES ('" + name + "', '" +
                                        code + "', 6378000, 6356000, 298)")) {
-      std::erase_if(model_, [&](const Row& held) { return held.code == code; });
+      // Without a key nothing conflicts: the row is added.
+      if (keyed_) std::erase_if(model_, [&](const Row& held) { return held.code == code; });
       model_.push_back(row);
       std::sort(model_.begin(), model_.end());
-      addedByOther_.push_back(code);
     }
   }
 
@@ -335,37 +372,30 @@ class Session {
   }
 
   // Stepping from the first row, once the boxes hold numbers that can be
-  // settled into the row, reaches every code of the file; a code only once
-  // unless the user typed it into a row; beside them only rows another
-  // program deleted after they were read, and New entries. Rows another
-  // program added may be out of the window's read until it reloads.
+  // settled into the row, reaches every row of the file, known by its rowid:
+  // each row the file held at the start exactly once, each row added since
+  // (by the window or another program, which the window's read may not
+  // reach until it reloads) at most once. Beside them only rows another
+  // program deleted after they were read, and New entries not written.
   void CheckEveryRowReachable() {
     TSQLQuery* rows = form_->BrowseRecordSet();
     RC_ASSERT(rows->Active());
     Type(form_->dbtxtSemiMajorAxis, "6378137");
     Type(form_->dbtxtFlattening, "298.257223563");
     for (int i = 0; i < 500 && !rows->Bof(); ++i) Step(nbPrior);
-    for (int i = 0; i < 500 && !rows->Eof(); ++i) Step(nbNext);
-    RC_ASSERT(rows->Eof());
-    // The rows the arrows passed, every one settled now.
-    const auto codeOf = [&](const std::vector<TValue>& values) {
-      const auto* text = std::get_if<std::string>(&values[rows->FieldByName("CODE").Index()]);
-      return text != nullptr ? *text : std::string();
-    };
-    std::map<std::string, int> reached;
-    for (int i = 0; i < rows->RecordCount(); ++i) ++reached[codeOf(rows->Row(i))];
-    // Rows edited in the boxes count under the code the file holds; New
-    // entries not written count not at all.
-    for (const TSQLQuery::TPendingUpdate& pending : rows->PendingUpdates()) {
-      if (pending.kind == TUpdateKind::ukDelete) continue;
-      --reached[codeOf(pending.values)];
-      if (pending.kind == TUpdateKind::ukModify) ++reached[codeOf(pending.oldValues)];
+    std::map<std::int64_t, int> reached;
+    for (int i = 0; i < 500; ++i) {
+      if (const auto rowid = rows->CurrentRowId()) ++reached[*rowid];
+      Step(nbNext);
+      if (rows->Eof()) break;
     }
-    for (const Row& row : model_) {
-      const bool added = std::count(addedByOther_.begin(), addedByOther_.end(), row.code) > 0;
-      const bool typed = std::count(typedCodes_.begin(), typedCodes_.end(), row.code) > 0;
-      if (!added && reached[row.code] < 1) RC_FAIL(row.code + " is out of reach");
-      if (!typed && reached[row.code] > 1) RC_FAIL(row.code + " is reached more than once");
+    RC_ASSERT(rows->Eof());
+    for (const SqlRow& row : QuerySql(Path(), "SELECT rowid, CODE FROM ELLIPSOIDS")) {
+      const std::int64_t rowid = std::stoll(row[0].value());
+      const int times = reached[rowid];
+      const std::string what = row[1].value_or("NULL") + " (rowid " + row[0].value() + ")";
+      if (times > 1) RC_FAIL(what + " is reached more than once");
+      if (firstRowids_.contains(rowid) && times < 1) RC_FAIL(what + " is out of reach");
     }
   }
 
@@ -390,7 +420,6 @@ class Session {
       // What the box took of the typing (a number box refuses letters).
       boxes_[i] = box == form_->dbcboEllipsoidName ? form_->dbcboEllipsoidName->Text()
                                                    : static_cast<TDBEdit*>(box)->Text();
-      if (i == 1) typedCodes_.push_back(boxes_[i].trimmed().toStdString());
     }
   }
   // A command meets the texts the user left in the boxes, whatever failed
@@ -405,9 +434,38 @@ class Session {
     }
   }
 
-  bool Has(const std::string& code) const {
-    return std::any_of(model_.begin(), model_.end(),
-                       [&](const Row& row) { return row.code == code; });
+  bool Has(const std::string& code) const { return Count(code) > 0; }
+  int Count(const std::string& code) const {
+    return static_cast<int>(std::count_if(model_.begin(), model_.end(),
+                                          [&](const Row& row) { return row.code == code; }));
+  }
+
+  // The number Apply takes from a number box: the stored double while the box
+  // still shows its row's value, else the text the user left.
+  static std::optional<long double> BoxNumber(const TDBEdit& box, const QString& text) {
+    if (const std::optional<TValue> shown = box.ShownFieldValue()) {
+      if (const double* value = std::get_if<double>(&*shown)) return *value;
+    }
+    return Number(text);
+  }
+
+  // Takes the question before a write that changed several rows out of
+  // `seen` (after the delete confirmation, if any); checks that it names the
+  // count of rows with `code`, and that it comes exactly when that count is
+  // above one, unless the write failed before it could ask.
+  bool TakeSharedCodeQuestion(std::vector<SeenDialog>& seen, const std::string& code, int sharing) {
+    const QString start = QString("%1 ellipsoids have the code \"%2\":")
+                              .arg(sharing)
+                              .arg(QString::fromStdString(code));
+    for (auto it = seen.begin(); it != seen.end(); ++it) {
+      if (!it->text.contains("ellipsoids have the code")) continue;
+      RC_ASSERT(sharing > 1);
+      RC_ASSERT(it->text.startsWith(start));
+      RC_ASSERT(it->defaultButton == QString("&No"));
+      seen.erase(it);
+      return true;
+    }
+    return false;
   }
 
   template <class Action>
@@ -421,11 +479,14 @@ class Session {
   // Clicks `button` with `fault` around the click. The delete confirmation
   // is answered with OK or Cancel as `confirm` says, every other dialog with
   // Enter. Returns the command's dialogs.
-  std::vector<SeenDialog> Run(QWidget* button, bool confirm, Fault fault, int failAt) {
+  std::vector<SeenDialog> Run(QWidget* button, bool confirm, bool sharedYes, Fault fault,
+                              int failAt) {
     DialogAnswers answers;
     for (int i = 0; i < 4; ++i) {
-      answers.Expect([confirm](QMessageBox* box) {
+      answers.Expect([confirm, sharedYes](QMessageBox* box) {
         const bool confirmation = box->text() == QString("ยืนยันว่าต้องการลบทรงรี");
+        const bool question = box->text().contains("ellipsoids have the code");
+        if (question && sharedYes) return ClickButton("&Yes")(box);
         (confirmation && !confirm ? PressEscape() : PressEnter())(box);
       });
     }
@@ -449,10 +510,10 @@ class Session {
   }
 
   bool wal_;
-  std::array<QString, 4> boxes_;  // name, code, a, 1/f as the user left them
-  std::vector<std::string> typedCodes_;
-  std::vector<std::string> addedByOther_;
-  FaultyVfs vfs_;  // before the session, whose connection opens through it
+  bool keyed_;                          // the sample's table, whose CODE is its primary key
+  std::set<std::int64_t> firstRowids_;  // the rows of the file at the start
+  std::array<QString, 4> boxes_;        // name, code, a, 1/f as the user left them
+  FaultyVfs vfs_;                       // before the session, whose connection opens through it
   EditorSession session_;
   TfrmSetEllipsoid* form_ = nullptr;
   std::vector<Row> model_;
@@ -537,12 +598,13 @@ const char* NameOf(Fault fault) {
 struct ApplyEntry : Command {
   Fault fault = SomeFault();
   int failAt = *rc::gen::inRange(1, 40);
+  bool sharedYes = *rc::gen::arbitrary<bool>();
   void run(const Model&, Session& s) const override {
-    s.Apply(fault, failAt);
+    s.Apply(fault, failAt, sharedYes);
     s.Check();
   }
   void show(std::ostream& out) const override {
-    out << "Apply" << NameOf(fault);
+    out << "Apply" << (sharedYes ? " (Yes to a shared code)" : "") << NameOf(fault);
     if (fault == Fault::IoError) out << failAt;
   }
 };
@@ -551,12 +613,14 @@ struct DeleteEntry : Command {
   bool ok = *rc::gen::weightedElement<bool>({{4, true}, {1, false}});
   Fault fault = SomeFault();
   int failAt = *rc::gen::inRange(1, 60);
+  bool sharedYes = *rc::gen::arbitrary<bool>();
   void run(const Model&, Session& s) const override {
-    s.Delete(ok, fault, failAt);
+    s.Delete(ok, fault, failAt, sharedYes);
     s.Check();
   }
   void show(std::ostream& out) const override {
-    out << "Delete, " << (ok ? "OK" : "Cancel") << NameOf(fault);
+    out << "Delete, " << (ok ? "OK" : "Cancel") << (sharedYes ? " (Yes to a shared code)" : "")
+        << NameOf(fault);
     if (fault == Fault::IoError) out << failAt;
   }
 };
@@ -606,7 +670,8 @@ struct OtherProgramWrite : Command {
 
 RC_GTEST_PROP(StatefulSession, EveryAppliedChangeIsInTheFileOrReportedNotSaved, ()) {
   const bool wal = *rc::gen::arbitrary<bool>();
-  Session session(wal);
+  const bool realTable = *rc::gen::arbitrary<bool>();
+  Session session(wal, realTable);
   ++g_sequences;
   Model model;
   rc::state::check(model, session,

@@ -45,7 +45,8 @@ Trail OpenTrail() {
                  "ROW",
                  "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
                  "ROW",
-                 "SELECT * FROM ELLIPSOIDS"};
+                 // The rowid is read beside the columns: it names each row.
+                 "SELECT *, rowid FROM ELLIPSOIDS"};
   for (int i = 0; i < 10; ++i) trail.push_back("ROW");
   return trail;
 }
@@ -115,7 +116,7 @@ TEST(OpenHoldsTheFile, FromItsFirstReadOn) {
   sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(InstallProbe));
   ASSERT_GE(probe.seen.size(), 3u);
   EXPECT_EQ(probe.seen[0], std::make_pair(std::string("BEGIN"), true));
-  EXPECT_EQ(probe.seen.back().first, "SELECT * FROM ELLIPSOIDS");
+  EXPECT_EQ(probe.seen.back().first, "SELECT *, rowid FROM ELLIPSOIDS");
   // The statement that takes the read is probed as it begins, before it has.
   for (const auto& [sql, writable] : probe.seen) {
     if (sql != "BEGIN" && sql != "PRAGMA user_version") {

@@ -69,6 +69,10 @@ TEST(EllipsoidFigures, MissingNumbersEmptyOnlyTheFiguresThatNeedThem) {
       {"63 78137", "298.257223563", false, true, true, false},
       {"6378137", "0", true, true, false, false},
       {"", "", false, false, false, false},
+      // Numbers of the extended range beyond the double's: not shown, and
+      // no figure is shown that comes from them.
+      {"1.79769313486232E308", "298.257223563", false, true, true, false},
+      {"6378137", "1E309", true, false, false, false},
   };
   for (const auto& c : cases) {
     const TEllipsoidFigures figures = FiguresOf(Number(c.a), Number(c.invF));
@@ -80,6 +84,7 @@ TEST(EllipsoidFigures, MissingNumbersEmptyOnlyTheFiguresThatNeedThem) {
       EXPECT_EQ(figure.has_value(), c.hasF) << where;
     EXPECT_EQ(figures.semiMinorAxis.has_value(), c.hasB) << where;
     EXPECT_EQ(figures.meanRadius.has_value(), c.hasB) << where;
+    EXPECT_EQ(figures.volumetricRadius.has_value(), c.hasB) << where;
   }
 }
 

@@ -10,11 +10,18 @@ TEST(DefinitionText, Forms) {
     std::string text;
     TDefinitionForm form;
     std::string handedOn;
+    std::string authority = "";
   } cases[] = {
-      {"EPSG:7030", TDefinitionForm::EpsgCode, "7030"},
-      {" \n epsg:4326\t", TDefinitionForm::EpsgCode, "4326"},
-      {"EPSG:1234567890", TDefinitionForm::None, ""},  // ten digits
-      {"EPSG:70a", TDefinitionForm::None, ""},
+      {"EPSG:7030", TDefinitionForm::AuthorityCode, "7030", "EPSG"},
+      {" \n epsg:4326\t", TDefinitionForm::AuthorityCode, "4326", "EPSG"},
+      {"ESRI:107001", TDefinitionForm::AuthorityCode, "107001", "ESRI"},
+      {"IGNF:ELG037", TDefinitionForm::AuthorityCode, "ELG037", "IGNF"},
+      {"urn:ogc:def:ellipsoid:EPSG::7030", TDefinitionForm::AuthorityCode, "7030", "EPSG"},
+      {"URN:OGC:DEF:crs:EPSG:9.8.1:4326", TDefinitionForm::AuthorityCode, "4326", "EPSG"},
+      {"urn:ogc:def:unit:EPSG::9001", TDefinitionForm::None, ""},
+      {"urn:ogc:def:ellipsoid:EPSG:7030", TDefinitionForm::None, ""},  // no version part
+      {"EPSG:" + std::string(33, '1'), TDefinitionForm::None, ""},
+      {"EPSG:70 30", TDefinitionForm::None, ""},
       {"EPSG;7030", TDefinitionForm::None, ""},
       {"+a=6378137 +rf=298.257223563", TDefinitionForm::ProjString,
        "+proj=longlat +a=6378137 +rf=298.257223563 +type=crs"},
@@ -35,14 +42,30 @@ TEST(DefinitionText, Forms) {
     const TDefinitionText read = ClassifyDefinition(c.text);
     EXPECT_EQ(read.form, c.form) << c.text;
     EXPECT_EQ(read.text, c.handedOn) << c.text;
+    EXPECT_EQ(read.authority, c.authority) << c.text;
   }
 }
 
-// Megabytes, and a million nested brackets: classified at once, no recursion.
+// Megabytes, and a million nested brackets: classified at once, no recursion;
+// beyond the bounds no definition is handed to PROJ.
 TEST(DefinitionText, HugeTexts) {
   EXPECT_EQ(ClassifyDefinition(std::string(1 << 22, 'x')).form, TDefinitionForm::None);
   const std::string nested = "A" + std::string(1 << 20, '[');
-  EXPECT_EQ(ClassifyDefinition(nested).form, TDefinitionForm::Wkt);
+  EXPECT_EQ(ClassifyDefinition(nested).form, TDefinitionForm::TooLarge);
+  std::string parameters = "+a=6378137 +rf=298.257223563";
+  while (parameters.size() < 4'000'000) parameters += " +x_0=1";
+  EXPECT_EQ(ClassifyDefinition(parameters).form, TDefinitionForm::TooLarge);
+  // At the bounds, still a definition.
+  std::string most = "+a=6378137";
+  for (size_t i = 1; i < kMaxProjParameters; ++i) most += " +x_0=1";
+  EXPECT_EQ(ClassifyDefinition(most).form, TDefinitionForm::ProjString);
+  EXPECT_EQ(ClassifyDefinition(most + " +y_0=1").form, TDefinitionForm::TooLarge);
+  const auto wkt = [](size_t bytes) {
+    return "ELLIPSOID[\"" + std::string(bytes - 17, 'n') + "\",1,2]";
+  };
+  ASSERT_EQ(wkt(kMaxDefinitionBytes).size(), kMaxDefinitionBytes);
+  EXPECT_EQ(ClassifyDefinition(wkt(kMaxDefinitionBytes)).form, TDefinitionForm::Wkt);
+  EXPECT_EQ(ClassifyDefinition(wkt(kMaxDefinitionBytes + 1)).form, TDefinitionForm::TooLarge);
   const std::string name = "ELLIPSOID[\"" + std::string(40000, 'n') + "\",6378137,298.257223563]";
   EXPECT_EQ(ClassifyDefinition(name).text, name);
 }

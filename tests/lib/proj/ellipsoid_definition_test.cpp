@@ -36,6 +36,11 @@ TEST(EllipsoidDefinition, EachFormReadsToItsEllipsoid) {
       {"EPSG:7030", "WGS 84", "7030", 6378137, 298.257223563, false},
       {"epsg:4326", "WGS 84", "7030", 6378137, 298.257223563, false},
       {"EPSG:6326", "WGS 84", "7030", 6378137, 298.257223563, false},
+      // The other identifiers PROJ takes: an OGC URN, other authorities.
+      {"urn:ogc:def:ellipsoid:EPSG::7030", "WGS 84", "7030", 6378137, 298.257223563, false},
+      {"urn:ogc:def:crs:EPSG::4326", "WGS 84", "7030", 6378137, 298.257223563, false},
+      {"ESRI:107001", "WGS_1966", "", 6378145, 298.25, false},
+      {"IGNF:RGF93G", "GRS 1980", "7019", 6378137, 298.257222101, false},
   };
   for (const Expected& c : cases) {
     const TDefinitionReading reading = ReadEllipsoidDefinition(c.text);
@@ -63,9 +68,10 @@ TEST(EllipsoidDefinition, ASphereReadsWithoutFlattening) {
 }
 
 TEST(EllipsoidDefinition, TextsThatAreNoDefinition) {
-  for (const char* text : {"", "   ", "garbage", "WGS 84", "6378137 298.257223563",
-                           "EPSG:", "EPSG:99999999", "+proj=nonesuch +a=1", "ELLIPSOID[",
-                           "ELLIPSOID[\"x\"]", R"(UNIT["metre",1])", "+a=6378137 +rf=abc"}) {
+  for (const char* text :
+       {"", "   ", "garbage", "WGS 84", "6378137 298.257223563", "EPSG:", "EPSG:99999999",
+        "NOSUCH:7030", "ESRI:999999999", "+proj=nonesuch +a=1", "ELLIPSOID[", "ELLIPSOID[\"x\"]",
+        R"(UNIT["metre",1])", "+a=6378137 +rf=abc"}) {
     EXPECT_EQ(ReadEllipsoidDefinition(text).status, TDefinitionStatus::NotADefinition) << text;
   }
 }

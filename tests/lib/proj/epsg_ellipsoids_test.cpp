@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "lib/figures/ellipsoid_figures.h"
 #include "lib/proj/proj_library.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -135,4 +140,41 @@ TEST(EpsgEllipsoids, WithoutProjsDatabaseNothingIsListed) {
   unsetenv("PROJ_DATA");
   ReloadProjLibraryForTesting(kProjSoname);
   EXPECT_EQ(ListEpsgEllipsoids().status, TEpsgListStatus::Listed);
+}
+
+// Another program holding an exclusive lock on PROJ's database (a copy in a
+// folder of the test's own): the aliases are still listed.
+TEST(EpsgEllipsoids, AnExclusiveLockOnProjsDatabaseKeepsTheAliases) {
+  TempDir data;
+  const std::string folder = data.File("proj data");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(ProjLibrary().context_get_database_path(ProjLibrary().Context()),
+                             folder + "/proj.db");
+  setenv("PROJ_DATA", folder.c_str(), 1);
+  ReloadProjLibraryForTesting(kProjSoname);
+  ASSERT_EQ(std::string(ProjLibrary().context_get_database_path(ProjLibrary().Context())),
+            folder + "/proj.db");
+  ASSERT_EQ(ListEpsgEllipsoids().status, TEpsgListStatus::Listed);  // PROJ has read its schema
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((folder + "/proj.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The lock is in force: a reader of its own is refused.
+  sqlite3* reader = nullptr;
+  sqlite3_open_v2((folder + "/proj.db").c_str(), &reader, SQLITE_OPEN_READONLY, nullptr);
+  EXPECT_EQ(sqlite3_exec(reader, "SELECT COUNT(*) FROM alias_name", nullptr, nullptr, nullptr),
+            SQLITE_BUSY);
+  sqlite3_close(reader);
+
+  const TEpsgList list = ListEpsgEllipsoids();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  unsetenv("PROJ_DATA");
+  ReloadProjLibraryForTesting(kProjSoname);
+
+  ASSERT_EQ(list.status, TEpsgListStatus::Listed);
+  const auto krassowsky = std::find_if(list.ellipsoids.begin(), list.ellipsoids.end(),
+                                       [](const TEpsgEllipsoid& e) { return e.code == "7024"; });
+  ASSERT_NE(krassowsky, list.ellipsoids.end());
+  EXPECT_EQ(krassowsky->aliases, std::vector<std::string>{"Krasovsky_1940"});
 }
