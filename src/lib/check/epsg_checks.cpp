@@ -48,6 +48,29 @@ struct TEpsgReference::TContext {
     proj_destroy(ellipsoid);
     return found;
   }
+
+  // Whether `name` is one of PROJ's names for the EPSG ellipsoid `code`: an
+  // alias (Krasovsky_1940 for 7024), PROJ's aliases spelling blanks as
+  // underscores.
+  bool IsAlias(const std::string& name, const std::string& code) const {
+    std::string underscored = name;
+    std::replace(underscored.begin(), underscored.end(), ' ', '_');
+    for (const std::string& spelling : {name, underscored}) {
+      const PJ_TYPE type = PJ_TYPE_ELLIPSOID;
+      PJ_OBJ_LIST* found =
+          proj_create_from_name(handle, "EPSG", spelling.c_str(), &type, 1, false, 0, nullptr);
+      bool named = false;
+      for (int index = 0; found != nullptr && index < proj_list_get_count(found); ++index) {
+        PJ* ellipsoid = proj_list_get(handle, found, index);
+        const char* id = proj_get_id_code(ellipsoid, 0);
+        named = named || (id != nullptr && code == id);
+        proj_destroy(ellipsoid);
+      }
+      proj_list_destroy(found);
+      if (named) return true;
+    }
+    return false;
+  }
 };
 
 TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {
@@ -85,7 +108,8 @@ void TEpsgReference::Check(const TEllipsoidRow& row, std::vector<TFinding>& find
     return;
   }
   const std::string source = "EPSG " + row.code.text;
-  if (!row.name.IsNull() && row.name.text != epsg->name)
+  if (!row.name.IsNull() && row.name.text != epsg->name &&
+      !context_->IsAlias(row.name.text, row.code.text))
     findings.push_back(
         FindingOf(row, "epsg-name",
                   "NAME is '" + row.name.text + "'; " + source + " is '" + epsg->name + "'"));

@@ -1,79 +1,104 @@
 // The checks that compare rows: a code used by more than one row
-// (duplicate-code), and two codes with the same A and INV_F (same-figure).
+// (duplicate-code, a finding), and two codes with the same A and INV_F
+// (same-figure, a note: EPSG itself gives some codes one figure).
 //
-// They run beside the row-by-row checks without holding the rows: the first
-// pass keeps a fingerprint of each row's code (unless a unique index on CODE
-// rules duplicates out) and of its figure; only when one repeats does a
-// second pass read the table again, keeping the rows whose fingerprint
-// repeats and comparing them exactly. A clean table of a million rows with a
-// unique CODE costs 8 MB and one pass.
+// They run beside the row-by-row checks without holding the rows. The first
+// pass keeps a 64-bit hash of each distinct code (unless a unique index on
+// CODE rules duplicates out) and of each distinct figure. Only when one
+// repeats are the rows read again: a second pass sums up each group whose
+// hash repeated (its size, its first row, the first row with another code),
+// a third reports each member with its group's summary, in the rows' order.
+// Memory grows with the distinct keys (11 to 21 bytes each) and with the
+// groups (about 100 bytes each), never with a group's members; nothing is
+// sized in advance, so a table may hold any number of rows.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "lib/check/finding.h"
 
-// Which hashes have been seen, in 4 bytes each: the hash's low bits choose
-// the slot (open addressing, at most half full), its high 32 bits are kept
-// there. Two hashes are taken as one when they agree in both, which for a
-// million rows happens about once in several thousand tables; the second
-// pass compares the rows exactly, so such a case costs time, never a false
-// finding.
-class TFingerprintSet {
+// A set of nonzero 64-bit hashes that grows as it fills and knows which
+// were added more than once. Hashes are placed in batches, each slot
+// fetched into the cache while the next rows are read: slots are random
+// places in megabytes, and waiting for each would double the check's time.
+// Two distinct keys share a hash with odds of about n²/2⁶⁵ (3e-8 for a
+// million keys); the groups compare the keys themselves, so such a case
+// costs time, never a false finding.
+class THashSet {
  public:
-  // Room for `capacity` hashes; it does not grow, so no more may be added
-  // (the table's row count, read in the transaction that reads the rows).
-  explicit TFingerprintSet(std::size_t capacity);
-  // Adds a nonzero hash. Hashes are placed in batches, each slot fetched
-  // into the cache while the next rows are read: slots are random places in
-  // megabytes, and waiting for each would double the check's time.
   void Add(std::uint64_t hash);
-  // The fingerprints added more than once; frees the set.
-  std::unordered_set<std::uint32_t> Repeated();
-  static std::uint32_t Fingerprint(std::uint64_t hash);
+  // The hashes added more than once, sorted; frees the set.
+  std::vector<std::uint64_t> Repeated();
 
  private:
   void Place();
-  std::vector<std::uint32_t> slots_;  // 0: empty
-  std::array<std::uint64_t, 32> pending_;
+  void Grow();
+  std::vector<std::uint64_t> slots_;  // 0: empty; bit 0 set: seen again
+  std::size_t used_ = 0;
+  std::uint64_t pending_[32];
   std::size_t pendingCount_ = 0;
-  std::unordered_set<std::uint32_t> repeated_;
 };
 
 class TGroupChecks {
  public:
-  // For a table of `rows` rows. `codesUnique`: a unique index on CODE keeps
-  // two rows from having one code, and the codes need not be compared.
-  TGroupChecks(std::size_t rows, bool codesUnique);
+  // `codesUnique`: a unique index on CODE keeps two rows from having one
+  // code, and the codes need not be compared.
+  explicit TGroupChecks(bool codesUnique);
+
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);
-  // After the first pass: whether a second one is needed.
-  bool NeedsSecondPass();
-  // Second pass: every row again, in the same order. `definesFigure` tells
+  // Whether the codes were compared in the first pass.
+  bool ComparesCodes() const { return !codesUnique_; }
+  // Compares the codes after all, for a table whose unique index on CODE
+  // turned out not to cover every row: every row again, in order.
+  void NoteCode(const TEllipsoidRow& row);
+  // After the first pass: whether a group may exist, and the next passes
+  // are needed.
+  bool NeedsMorePasses();
+  // Second pass: every row again, in the same order.
+  void Summarize(const TEllipsoidRow& row);
+  // Third pass: every row again, in the same order; reports the row's
+  // duplicate-code finding, then its same-figure note. `definesFigure` tells
   // whether EPSG defines the row's code with its A and INV_F: such a row is
-  // never reported as same-figure, as EPSG itself gives some codes one
-  // figure (GRS 1980 and CGCS2000).
-  void Collect(const TEllipsoidRow& row, const std::function<bool()>& definesFigure);
-  // After the second pass: one finding for each row of a group, in the rows'
-  // order (a row's duplicate-code before its same-figure).
-  std::vector<TFinding> Findings() const;
+  // never noted as same-figure (GRS 1980 and CGCS2000 share one).
+  void Report(const TEllipsoidRow& row, const std::function<bool()>& definesFigure,
+              const std::function<void(const TFinding&)>& report);
+  // Whether pass 1 (Summarize) or 2 (Report) read the rows the first pass
+  // read: a view whose rows vary from one read to the next does not, and
+  // its groups cannot be told.
+  bool ReadTheFirstPassRows(int pass) const;
 
  private:
-  struct TMember {
-    int position;
-    TCell code, name;
-    bool definedByEpsg = false;
+  struct TCodeGroup {
+    std::string key;  // the code
+    long size = 0;
+    int first = 0;
   };
+  struct TFigureGroup {
+    std::pair<double, double> key;  // A and INV_F
+    long size = 0;
+    int first = 0, firstOther = 0;  // firstOther: 0 while all have one code
+    std::string firstCode, firstOtherCode;
+  };
+  template <typename TGroup, typename TKey>
+  struct TGroups {
+    std::vector<std::uint64_t> hashes;  // sorted; groups[i] is hashes[i]'s
+    std::vector<TGroup> groups;
+    std::map<TKey, TGroup> collided;  // keys whose hash another key has
+    TGroup* Find(std::uint64_t hash, const TKey& key, bool create);
+  };
+
+  void Digest(int pass, const TEllipsoidRow& row);
+
   bool codesUnique_;
-  TFingerprintSet codesSeen_, figuresSeen_;
-  std::unordered_set<std::uint32_t> repeatedCodes_, repeatedFigures_;
-  std::map<std::string, std::vector<TMember>> codes_;
-  std::map<std::pair<double, double>, std::vector<TMember>> figures_;
+  THashSet codesSeen_, figuresSeen_;
+  TGroups<TCodeGroup, std::string> codes_;
+  TGroups<TFigureGroup, std::pair<double, double>> figures_;
+  std::uint64_t digests_[3] = {0, 0, 0};
+  long rowsRead_[3] = {0, 0, 0};
 };
