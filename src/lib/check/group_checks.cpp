@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -46,24 +48,34 @@ std::string Rows(long count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
 }
 
-// A THashSet slot keeps the hash without its bit 0, which marks a hash seen
+// A THashSet slot keeps 47 bits of the hash; its bit 0 marks a hash seen
 // more than once.
 constexpr std::uint64_t kSeenAgain = 1;
 
-std::uint64_t Stored(std::uint64_t hash) {
-  const std::uint64_t stored = hash & ~kSeenAgain;
-  return stored == 0 ? 2 : stored;
-}
-
-std::size_t HomeSlot(std::uint64_t stored, std::size_t mask) {
-  return std::size_t(stored >> 1) & mask;
+std::size_t HomeSlot(std::uint64_t kept, std::size_t mask) {
+  return std::size_t(kept >> 1) & mask;
 }
 
 }  // namespace
 
+std::uint64_t THashSet::Kept(std::uint64_t hash) {
+  const std::uint64_t kept = (hash >> 16) & ~kSeenAgain;
+  return kept == 0 ? 2 : kept;
+}
+
+std::uint64_t THashSet::Slot(std::size_t index) const {
+  std::uint64_t value = 0;
+  std::memcpy(&value, slots_ + index * kSlotBytes, kSlotBytes);  // little-endian
+  return value;
+}
+
+void THashSet::SetSlot(std::size_t index, std::uint64_t value) {
+  std::memcpy(slots_ + index * kSlotBytes, &value, kSlotBytes);
+}
+
 void THashSet::Add(std::uint64_t hash) {
-  if (slots_.empty()) slots_.resize(1024);
-  __builtin_prefetch(&slots_[HomeSlot(Stored(hash), slots_.size() - 1)], 1);
+  if (slots_ == nullptr) Grow();
+  __builtin_prefetch(slots_ + HomeSlot(Kept(hash), size_ - 1) * kSlotBytes, 1);
   pending_[pendingCount_++] = hash;
   if (pendingCount_ == std::size(pending_)) Place();
 }
@@ -72,16 +84,17 @@ void THashSet::Add(std::uint64_t hash) {
 // two; the set doubles when the next hash would pass that.
 void THashSet::Place() {
   for (std::size_t index = 0; index < pendingCount_; ++index) {
-    if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
-    const std::uint64_t stored = Stored(pending_[index]);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = HomeSlot(stored, mask);; slot = (slot + 1) & mask) {
-      if ((slots_[slot] & ~kSeenAgain) == stored) {
-        slots_[slot] |= kSeenAgain;
+    if (4 * (used_ + 1) > 3 * size_) Grow();
+    const std::uint64_t kept = Kept(pending_[index]);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = HomeSlot(kept, mask);; slot = (slot + 1) & mask) {
+      const std::uint64_t held = Slot(slot);
+      if ((held & ~kSeenAgain) == kept) {
+        SetSlot(slot, held | kSeenAgain);
         break;
       }
-      if (slots_[slot] == 0) {
-        slots_[slot] = stored;
+      if (held == 0) {
+        SetSlot(slot, kept);
         ++used_;
         break;
       }
@@ -90,26 +103,39 @@ void THashSet::Place() {
   pendingCount_ = 0;
 }
 
-void THashSet::Grow() {
-  std::vector<std::uint64_t> grown(2 * slots_.size());
-  const std::size_t mask = grown.size() - 1;
-  for (const std::uint64_t slot : slots_) {
-    if (slot == 0) continue;
-    std::size_t at = HomeSlot(slot & ~kSeenAgain, mask);
-    while (grown[at] != 0) at = (at + 1) & mask;
-    grown[at] = slot;
+void THashSet::Reserve(std::size_t keys) {
+  // Beyond 2^28 slots (1.5 GB) a hint is not believed: the set grows there.
+  std::size_t size = 1024;
+  while (size < (std::size_t(1) << 28) && 3 * size < 4 * keys) size *= 2;
+  if (size > size_) Resize(size);
+}
+
+void THashSet::Resize(std::size_t size) {
+  auto* grown = static_cast<unsigned char*>(std::calloc(size, kSlotBytes));
+  if (grown == nullptr) throw std::bad_alloc();
+  std::swap(grown, slots_);
+  std::swap(size, size_);
+  for (std::size_t index = 0; index < size; ++index) {
+    std::uint64_t held = 0;
+    std::memcpy(&held, grown + index * kSlotBytes, kSlotBytes);
+    if (held == 0) continue;
+    std::size_t at = HomeSlot(held & ~kSeenAgain, size_ - 1);
+    while (Slot(at) != 0) at = (at + 1) & (size_ - 1);
+    SetSlot(at, held);
   }
-  slots_.swap(grown);
+  std::free(grown);
 }
 
 std::vector<std::uint64_t> THashSet::Repeated() {
   std::vector<std::uint64_t> repeated;
-  if (slots_.empty()) return repeated;
+  if (slots_ == nullptr) return repeated;
   Place();
-  for (const std::uint64_t slot : slots_)
-    if (slot & kSeenAgain) repeated.push_back(slot & ~kSeenAgain);
-  std::vector<std::uint64_t>().swap(slots_);
-  used_ = 0;
+  for (std::size_t index = 0; index < size_; ++index)
+    if (const std::uint64_t held = Slot(index); held & kSeenAgain)
+      repeated.push_back(held & ~kSeenAgain);
+  std::free(slots_);
+  slots_ = nullptr;
+  size_ = used_ = 0;
   std::sort(repeated.begin(), repeated.end());
   return repeated;
 }
@@ -117,9 +143,9 @@ std::vector<std::uint64_t> THashSet::Repeated() {
 template <typename TGroup, typename TKey>
 TGroup* TGroupChecks::TGroups<TGroup, TKey>::Find(std::uint64_t hash, const TKey& key,
                                                   bool create) {
-  const std::uint64_t stored = Stored(hash);
-  const auto at = std::lower_bound(hashes.begin(), hashes.end(), stored);
-  if (at == hashes.end() || *at != stored) return nullptr;  // a key seen once
+  const std::uint64_t kept = THashSet::Kept(hash);
+  const auto at = std::lower_bound(hashes.begin(), hashes.end(), kept);
+  if (at == hashes.end() || *at != kept) return nullptr;  // a key seen once
   TGroup& group = groups[std::size_t(at - hashes.begin())];
   if (group.size == 0 && create) {
     group.key = key;
@@ -133,17 +159,27 @@ TGroup* TGroupChecks::TGroups<TGroup, TKey>::Find(std::uint64_t hash, const TKey
   return &added;
 }
 
-TGroupChecks::TGroupChecks(bool codesUnique) : codesUnique_(codesUnique) {}
+TGroupChecks::TGroupChecks(bool codesUnique, std::size_t expectedRows)
+    : codesUnique_(codesUnique), digestsCodes_(!codesUnique) {
+  if (!codesUnique) codesSeen_.Reserve(expectedRows);
+  figuresSeen_.Reserve(expectedRows);
+}
 
+// A table's codes vary between reads only in a view, which has no unique
+// index: where one rules duplicates out, the digest leaves the codes out
+// and the first pass hashes no code.
 void TGroupChecks::Digest(int pass, const TEllipsoidRow& row) {
   ++rowsRead_[pass];
-  digests_[pass] = Mixed(digests_[pass] ^ (CodeHash(row) * 31 + FigureHash(row)));
+  const std::uint64_t code = digestsCodes_ ? CodeHash(row) : 0;
+  digests_[pass] = Mixed(digests_[pass] ^ (code * 31 + FigureHash(row)));
 }
 
 void TGroupChecks::Note(const TEllipsoidRow& row) {
-  Digest(0, row);
-  if (const std::uint64_t hash = codesUnique_ ? 0 : CodeHash(row); hash != 0) codesSeen_.Add(hash);
-  if (const std::uint64_t hash = FigureHash(row); hash != 0) figuresSeen_.Add(hash);
+  ++rowsRead_[0];
+  const std::uint64_t code = codesUnique_ ? 0 : CodeHash(row), figure = FigureHash(row);
+  digests_[0] = Mixed(digests_[0] ^ (code * 31 + figure));
+  if (code != 0) codesSeen_.Add(code);
+  if (figure != 0) figuresSeen_.Add(figure);
 }
 
 void TGroupChecks::NoteCode(const TEllipsoidRow& row) {

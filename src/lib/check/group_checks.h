@@ -8,12 +8,13 @@
 // repeats are the rows read again: a second pass sums up each group whose
 // hash repeated (its size, its first row, the first row with another code),
 // a third reports each member with its group's summary, in the rows' order.
-// Memory grows with the distinct keys (11 to 21 bytes each) and with the
+// Memory grows with the distinct keys (8 to 16 bytes each) and with the
 // groups (about 100 bytes each), never with a group's members; nothing is
-// sized in advance, so a table may hold any number of rows.
+// sized in advance but from a hint, so a table may hold any number of rows.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,23 +24,40 @@
 #include "lib/check/finding.h"
 
 // A set of nonzero 64-bit hashes that grows as it fills and knows which
-// were added more than once. Hashes are placed in batches, each slot
-// fetched into the cache while the next rows are read: slots are random
-// places in megabytes, and waiting for each would double the check's time.
-// Two distinct keys share a hash with odds of about n²/2⁶⁵ (3e-8 for a
-// million keys); the groups compare the keys themselves, so such a case
-// costs time, never a false finding.
+// were added more than once. A hash is kept as 47 of its bits in 6 bytes
+// (a million distinct keys take 12 MB): two distinct keys share them with
+// odds of about n²/2⁴⁸ (0.4% for a million keys, when the groups then read
+// the rows again and compare the keys themselves: time, never a false
+// finding). Hashes are placed in batches, each slot fetched into the cache
+// while the next rows are read: slots are random places in megabytes, and
+// waiting for each would double the check's time.
 class THashSet {
  public:
+  THashSet() = default;
+  ~THashSet() { std::free(slots_); }
+  THashSet(const THashSet&) = delete;
+  THashSet& operator=(const THashSet&) = delete;
+
+  // Makes room for `keys` hashes at once, sparing the set the growth to
+  // them: a hint, which the hashes added may exceed.
+  void Reserve(std::size_t keys);
   void Add(std::uint64_t hash);
-  // The hashes added more than once, sorted; frees the set.
+  // The hashes added more than once, in the form Kept() gives, sorted;
+  // frees the set.
   std::vector<std::uint64_t> Repeated();
+  // What the set keeps of `hash`.
+  static std::uint64_t Kept(std::uint64_t hash);
 
  private:
+  static constexpr std::size_t kSlotBytes = 6;
+  std::uint64_t Slot(std::size_t index) const;
+  void SetSlot(std::size_t index, std::uint64_t value);
   void Place();
-  void Grow();
-  std::vector<std::uint64_t> slots_;  // 0: empty; bit 0 set: seen again
-  std::size_t used_ = 0;
+  void Grow() { Resize(size_ == 0 ? 1024 : 2 * size_); }
+  void Resize(std::size_t size);  // a power of two
+  // Zeroed by calloc, which leaves fresh pages to the kernel untouched.
+  unsigned char* slots_ = nullptr;  // 0: empty; bit 0 set: seen again
+  std::size_t size_ = 0, used_ = 0;
   std::uint64_t pending_[32];
   std::size_t pendingCount_ = 0;
 };
@@ -47,8 +65,9 @@ class THashSet {
 class TGroupChecks {
  public:
   // `codesUnique`: a unique index on CODE keeps two rows from having one
-  // code, and the codes need not be compared.
-  explicit TGroupChecks(bool codesUnique);
+  // code, and the codes need not be compared. `expectedRows`: how many rows
+  // the table is thought to hold, a hint that the rows may exceed.
+  TGroupChecks(bool codesUnique, std::size_t expectedRows);
 
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);
@@ -96,6 +115,7 @@ class TGroupChecks {
   void Digest(int pass, const TEllipsoidRow& row);
 
   bool codesUnique_;
+  const bool digestsCodes_;
   THashSet codesSeen_, figuresSeen_;
   TGroups<TCodeGroup, std::string> codes_;
   TGroups<TFigureGroup, std::pair<double, double>> figures_;
