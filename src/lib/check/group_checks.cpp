@@ -90,6 +90,7 @@ void THashSet::Place() {
     for (std::size_t slot = HomeSlot(kept, mask);; slot = (slot + 1) & mask) {
       const std::uint64_t held = Slot(slot);
       if ((held & ~kSeenAgain) == kept) {
+        if (!(held & kSeenAgain)) repeated_.push_back(kept);
         SetSlot(slot, held | kSeenAgain);
         break;
       }
@@ -127,17 +128,12 @@ void THashSet::Resize(std::size_t size) {
 }
 
 std::vector<std::uint64_t> THashSet::Repeated() {
-  std::vector<std::uint64_t> repeated;
-  if (slots_ == nullptr) return repeated;
-  Place();
-  for (std::size_t index = 0; index < size_; ++index)
-    if (const std::uint64_t held = Slot(index); held & kSeenAgain)
-      repeated.push_back(held & ~kSeenAgain);
+  if (slots_ != nullptr) Place();
   std::free(slots_);
   slots_ = nullptr;
   size_ = used_ = 0;
-  std::sort(repeated.begin(), repeated.end());
-  return repeated;
+  std::sort(repeated_.begin(), repeated_.end());
+  return std::move(repeated_);
 }
 
 template <typename TGroup, typename TKey>

@@ -58,6 +58,9 @@ class THashSet {
   // Zeroed by calloc, which leaves fresh pages to the kernel untouched.
   unsigned char* slots_ = nullptr;  // 0: empty; bit 0 set: seen again
   std::size_t size_ = 0, used_ = 0;
+  // Taken down as they repeat: a scan of the slots would bring the pages a
+  // sparse set never touched into memory.
+  std::vector<std::uint64_t> repeated_;
   std::uint64_t pending_[32];
   std::size_t pendingCount_ = 0;
 };
