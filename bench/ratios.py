@@ -109,14 +109,15 @@ def record_set_open():
 
 
 def run_measured(argv, exit_code=0):
-    """Wall seconds and peak resident KiB of one run of a program."""
+    """Wall seconds, peak resident KiB and CPU seconds (user and system) of
+    one run of a program."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != exit_code:  # for the checker: 1 with findings
         raise RuntimeError(f"{' '.join(argv)} did not end with {exit_code}")
-    return seconds, usage.ru_maxrss
+    return seconds, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def million_rows(path, table, select):
@@ -133,9 +134,11 @@ def million_rows(path, table, select):
 def check_scaling(runs=9):
     """ellipsoid-editor-check on a clean table of 1,000,000 rows against
     reading every row through the SQLite C API and deriving B, alternating,
-    medians; the checker's peak resident memory on that table, and on one
-    whose rows all share one figure and half of them a code with another
-    row, against 40 MB."""
+    medians of CPU time (user and system: what the program costs, whatever
+    else the machine runs), with the wall-clock ratio for reference; the
+    checker's peak resident memory on that table, and on one whose rows all
+    share one figure and half of them a code with another row, against
+    40 MB."""
     home = tempfile.mkdtemp(prefix="ellipsoid-bench-check-")
     clean, grouped = os.path.join(home, "clean.s3db"), os.path.join(home, "grouped.s3db")
     # Every row a figure of its own and B as A and INV_F give it: no finding.
@@ -154,10 +157,13 @@ def check_scaling(runs=9):
         read.append(run_measured(baseline))
     grouped_peak_kib = max(run_measured(check + [grouped], exit_code=1)[1] for _ in range(3))
     shutil.rmtree(home)  # 120 MB
-    check_time = statistics.median(t for t, _ in checked)
-    read_time = statistics.median(t for t, _ in read)
-    peak_kib = max(m for _, m in checked)
-    report("check of 1,000,000 rows / reading them and deriving B, time", check_time / read_time, 1.5)
+    check_cpu = statistics.median(c for _, _, c in checked)
+    read_cpu = statistics.median(c for _, _, c in read)
+    check_time = statistics.median(t for t, _, _ in checked)
+    read_time = statistics.median(t for t, _, _ in read)
+    peak_kib = max(m for _, m, _ in checked)
+    report("check of 1,000,000 rows / reading them and deriving B, CPU", check_cpu / read_cpu, 1.5)
+    report("  the same, wall-clock time", check_time / read_time)
     report("check of 1,000,000 rows, peak resident memory / 40 MB", peak_kib / (40 * 1024), 1.0)
     report("check of 1,000,000 rows in groups, peak memory / 40 MB",
            grouped_peak_kib / (40 * 1024), 1.0)

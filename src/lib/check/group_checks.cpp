@@ -1,5 +1,7 @@
 #include "lib/check/group_checks.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -58,6 +60,20 @@ std::size_t HomeSlot(std::uint64_t kept, std::size_t mask) {
 
 }  // namespace
 
+// Fresh zeroed pages from the kernel, in huge pages where it has them: the
+// slots are probed at random over megabytes, and with 4 KiB pages each
+// probe would also miss the TLB and fault its page in on first use.
+unsigned char* THashSet::Allocate(std::size_t bytes) {
+  void* slots = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slots == MAP_FAILED) throw std::bad_alloc();
+  madvise(slots, bytes, MADV_HUGEPAGE);  // only a hint: nothing changes where it is refused
+  return static_cast<unsigned char*>(slots);
+}
+
+void THashSet::Release(unsigned char* slots, std::size_t bytes) {
+  if (slots != nullptr) munmap(slots, bytes);
+}
+
 std::uint64_t THashSet::Kept(std::uint64_t hash) {
   const std::uint64_t kept = (hash >> 16) & ~kSeenAgain;
   return kept == 0 ? 2 : kept;
@@ -112,8 +128,7 @@ void THashSet::Reserve(std::size_t keys) {
 }
 
 void THashSet::Resize(std::size_t size) {
-  auto* grown = static_cast<unsigned char*>(std::calloc(size, kSlotBytes));
-  if (grown == nullptr) throw std::bad_alloc();
+  auto* grown = static_cast<unsigned char*>(Allocate(size * kSlotBytes));
   std::swap(grown, slots_);
   std::swap(size, size_);
   for (std::size_t index = 0; index < size; ++index) {
@@ -124,12 +139,12 @@ void THashSet::Resize(std::size_t size) {
     while (Slot(at) != 0) at = (at + 1) & (size_ - 1);
     SetSlot(at, held);
   }
-  std::free(grown);
+  Release(grown, size * kSlotBytes);
 }
 
 std::vector<std::uint64_t> THashSet::Repeated() {
   if (slots_ != nullptr) Place();
-  std::free(slots_);
+  Release(slots_, size_ * kSlotBytes);
   slots_ = nullptr;
   size_ = used_ = 0;
   std::sort(repeated_.begin(), repeated_.end());

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,7 +33,7 @@
 class THashSet {
  public:
   THashSet() = default;
-  ~THashSet() { std::free(slots_); }
+  ~THashSet() { Release(slots_, size_ * kSlotBytes); }
   THashSet(const THashSet&) = delete;
   THashSet& operator=(const THashSet&) = delete;
 
@@ -55,7 +54,8 @@ class THashSet {
   void Place();
   void Grow() { Resize(size_ == 0 ? 1024 : 2 * size_); }
   void Resize(std::size_t size);  // a power of two
-  // Zeroed by calloc, which leaves fresh pages to the kernel untouched.
+  static unsigned char* Allocate(std::size_t bytes);
+  static void Release(unsigned char* slots, std::size_t bytes);
   unsigned char* slots_ = nullptr;  // 0: empty; bit 0 set: seen again
   std::size_t size_ = 0, used_ = 0;
   // Taken down as they repeat: a scan of the slots would bring the pages a
