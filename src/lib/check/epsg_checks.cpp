@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "lib/plain_sqlite/plain_sqlite.h"
+
 namespace {
 
 struct TEpsgEllipsoid {
@@ -49,28 +51,31 @@ struct TEpsgReference::TContext {
     return found;
   }
 
-  // Whether `name` is one of PROJ's names for the EPSG ellipsoid `code`: an
-  // alias (Krasovsky_1940 for 7024), PROJ's aliases spelling blanks as
-  // underscores.
+  // Whether `name` is one of PROJ's aliases of the EPSG ellipsoid `code`
+  // (Krasovsky_1940 for 7024), spelled exactly, or with blanks where the
+  // alias has underscores. PROJ's C API gives no aliases, and its search by
+  // name ignores case, so they are read from its database itself.
   bool IsAlias(const std::string& name, const std::string& code) const {
-    std::string underscored = name;
-    std::replace(underscored.begin(), underscored.end(), ' ', '_');
-    for (const std::string& spelling : {name, underscored}) {
-      const PJ_TYPE type = PJ_TYPE_ELLIPSOID;
-      PJ_OBJ_LIST* found =
-          proj_create_from_name(handle, "EPSG", spelling.c_str(), &type, 1, false, 0, nullptr);
-      bool named = false;
-      for (int index = 0; found != nullptr && index < proj_list_get_count(found); ++index) {
-        PJ* ellipsoid = proj_list_get(handle, found, index);
-        const char* id = proj_get_id_code(ellipsoid, 0);
-        named = named || (id != nullptr && code == id);
-        proj_destroy(ellipsoid);
+    try {
+      if (!aliases) {
+        aliases = std::make_unique<TPlainDatabase>(proj_context_get_database_path(handle),
+                                                   SQLITE_OPEN_READONLY);
+        findAlias = std::make_unique<TPlainStatement>(
+            *aliases,
+            "SELECT 1 FROM alias_name WHERE table_name = 'ellipsoid' AND auth_name = 'EPSG' AND "
+            "code = ?1 AND replace(alt_name, '_', ' ') = replace(?2, '_', ' ')");
       }
-      proj_list_destroy(found);
-      if (named) return true;
+      sqlite3_reset(findAlias->Handle());
+      findAlias->BindText(1, code);
+      findAlias->BindText(2, name);
+      return findAlias->Step();
+    } catch (const TSqliteError&) {
+      return false;  // a proj.db without aliases
     }
-    return false;
   }
+
+  mutable std::unique_ptr<TPlainDatabase> aliases;
+  mutable std::unique_ptr<TPlainStatement> findAlias;
 };
 
 TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {

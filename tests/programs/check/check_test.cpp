@@ -366,20 +366,17 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        {"--epsg"},
        "row 3 (M1, Mine): note: A and INV_F are the same as those of the code 7019 (row 1); 3 "
        "rows share them\n"},
-      {"EPSG: a name that is one of PROJ's aliases of the code",
+      {"EPSG: a name that is one of PROJ's aliases of the code, with blanks or underscores",
        "('Krasovsky 1940', '7024', 6378245, 6378245 - 6378245 / 298.3, 298.3), "
-       "('Krasovsky_1940', '7024', 6378245, 6378245 - 6378245 / 298.3, 298.3), "
        "('WGS_1984', '7030', 6378137, 6356752.3142451793, 298.257223563), "
-       "('Krasovsky 1940', '7030', 6378137, 6356752.3142451793, 298.257223563)",
+       "('grs 1980', '7019', 6378137, 6378137 - 6378137 / 298.257222101, 298.257222101), "
+       "('Krasovsky_1940', '7022', 6378388, 6378388 - 6378388 / 297.0, 297)",
        4,
        {"--epsg"},
-       "row 4 (7030, Krasovsky 1940): NAME is 'Krasovsky 1940'; EPSG 7030 is 'WGS 84'\n"
-       // Two rows of one code, and the figure EPSG gives 7024 twice.
-       "row 1 (7024, Krasovsky 1940): the code 7024 is used by 2 rows, the first of them row 1\n"
-       "row 2 (7024, Krasovsky_1940): the code 7024 is used by 2 rows, the first of them row 1\n"
-       "row 3 (7030, WGS_1984): the code 7030 is used by 2 rows, the first of them row 3\n"
-       "row 4 (7030, Krasovsky 1940): the code 7030 is used by 2 rows, the first of them row "
-       "3\n"},
+       // Not the name in another case, nor another code's alias.
+       "row 3 (7019, grs 1980): NAME is 'grs 1980'; EPSG 7019 is 'GRS 1980'\n"
+       "row 4 (7022, Krasovsky_1940): NAME is 'Krasovsky_1940'; EPSG 7022 is 'International "
+       "1924'\n"},
       {"EPSG: 1/f 5e-6 off, so no figure EPSG gives the two codes",
        "('GRS 1980', '7019', 6378137, 6378137 - 6378137 / 298.257227101, 298.257227101), "
        "('CGCS2000', '1024', 6378137, 6378137 - 6378137 / 298.257227101, 298.257227101)",
