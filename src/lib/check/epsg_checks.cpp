@@ -74,8 +74,8 @@ struct TEpsgReference::TContext {
     }
   }
 
-  mutable std::unique_ptr<TPlainDatabase> aliases;
-  mutable std::unique_ptr<TPlainStatement> findAlias;
+  mutable std::unique_ptr<TPlainDatabase> aliases = nullptr;
+  mutable std::unique_ptr<TPlainStatement> findAlias = nullptr;
 };
 
 TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {
