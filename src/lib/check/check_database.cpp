@@ -20,7 +20,7 @@ const char* KindOfNonFile(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISSOCK(mode)) return "a socket";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "no regular file";
+  return "something other than a regular file";
 }
 
 void RefuseWhatIsNoFile(const std::string& database) {

@@ -3,14 +3,14 @@
 // (same-figure, a note: EPSG itself gives some codes one figure).
 //
 // They run beside the row-by-row checks without holding the rows. The first
-// pass keeps a 64-bit hash of each distinct code (unless a unique index on
-// CODE rules duplicates out) and of each distinct figure. Only when one
+// pass keeps 47 bits of a hash of each distinct code (unless a unique index
+// on CODE rules duplicates out) and of each distinct figure. Only when one
 // repeats are the rows read again: a second pass sums up each group whose
 // hash repeated (its size, its first row, the first row with another code),
 // a third reports each member with its group's summary, in the rows' order.
 // Memory grows with the distinct keys (8 to 16 bytes each) and with the
-// groups (about 100 bytes each), never with a group's members; nothing is
-// sized in advance but from a hint, so a table may hold any number of rows.
+// groups (about 100 bytes each), never with a group's members. The sets are
+// sized from a hint and grow past it: a table may hold any number of rows.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +74,6 @@ class TGroupChecks {
 
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);
-  // Whether the codes were compared in the first pass.
-  bool ComparesCodes() const { return !codesUnique_; }
   // Compares the codes after all, for a table whose unique index on CODE
   // turned out not to cover every row: every row again, in order.
   void NoteCode(const TEllipsoidRow& row);
