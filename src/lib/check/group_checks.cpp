@@ -121,9 +121,10 @@ void THashSet::Place() {
 }
 
 void THashSet::Reserve(std::size_t keys) {
-  // Beyond 2^28 slots (1.5 GB) a hint is not believed: the set grows there.
+  // Beyond 2^25 slots (200 MB) a hint is not believed (a damaged index may
+  // count more rows than there are): the set grows there.
   std::size_t size = 1024;
-  while (size < (std::size_t(1) << 28) && 3 * size < 4 * keys) size *= 2;
+  while (size < (std::size_t(1) << 25) && 3 * size < 4 * keys) size *= 2;
   if (size > size_) Resize(size);
 }
 
