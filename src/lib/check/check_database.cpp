@@ -135,6 +135,7 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
   reader.Rewind();
   while (reader.Next(row)) groups.Summarize(row);
   if (!groups.ReadTheFirstPassRows(1)) ThrowRowsVaried(database);
+  if (!groups.HasGroups()) return summary;
   reader.Rewind();
   while (reader.Next(row))
     groups.Report(

@@ -50,7 +50,7 @@ std::string Rows(long count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
 }
 
-// A THashSet slot keeps 47 bits of the hash; its bit 0 marks a hash seen
+// A THashSet slot keeps 55 bits of the hash; its bit 0 marks a hash seen
 // more than once.
 constexpr std::uint64_t kSeenAgain = 1;
 
@@ -75,7 +75,7 @@ void THashSet::Release(unsigned char* slots, std::size_t bytes) {
 }
 
 std::uint64_t THashSet::Kept(std::uint64_t hash) {
-  const std::uint64_t kept = (hash >> 16) & ~kSeenAgain;
+  const std::uint64_t kept = (hash >> 8) & ~kSeenAgain;
   return kept == 0 ? 2 : kept;
 }
 
@@ -247,6 +247,16 @@ void TGroupChecks::Report(const TEllipsoidRow& row, const std::function<bool()>&
   TFinding note = FindingOf(row, "same-figure", detail);
   note.note = true;
   report(note);
+}
+
+bool TGroupChecks::HasGroups() const {
+  const auto several = [](const auto& group) { return group.size > 1; };
+  const auto anyIn = [&](const auto& groups) {
+    return std::any_of(groups.groups.begin(), groups.groups.end(), several) ||
+           std::any_of(groups.collided.begin(), groups.collided.end(),
+                       [&](const auto& entry) { return several(entry.second); });
+  };
+  return anyIn(codes_) || anyIn(figures_);
 }
 
 bool TGroupChecks::ReadTheFirstPassRows(int pass) const {

@@ -3,12 +3,12 @@
 // (same-figure, a note: EPSG itself gives some codes one figure).
 //
 // They run beside the row-by-row checks without holding the rows. The first
-// pass keeps 47 bits of a hash of each distinct code (unless a unique index
+// pass keeps 55 bits of a hash of each distinct code (unless a unique index
 // on CODE rules duplicates out) and of each distinct figure. Only when one
 // repeats are the rows read again: a second pass sums up each group whose
 // hash repeated (its size, its first row, the first row with another code),
 // a third reports each member with its group's summary, in the rows' order.
-// Memory grows with the distinct keys (8 to 16 bytes each) and with the
+// Memory grows with the distinct keys (9 to 19 bytes each) and with the
 // groups (about 100 bytes each), never with a group's members. The sets are
 // sized from a hint and grow past it: a table may hold any number of rows.
 #pragma once
@@ -23,11 +23,11 @@
 #include "lib/check/finding.h"
 
 // A set of nonzero 64-bit hashes that grows as it fills and knows which
-// were added more than once. A hash is kept as 47 of its bits in 6 bytes
-// (a million distinct keys take 12 MB): two distinct keys share them with
-// odds of about n²/2⁴⁸ (0.4% for a million keys, when the groups then read
-// the rows again and compare the keys themselves: time, never a false
-// finding). Hashes are placed in batches, each slot fetched into the cache
+// were added more than once. A hash is kept as 55 of its bits in 7 bytes
+// (a million distinct keys take 15 MB): two distinct keys share them with
+// odds of about n²/2⁵⁶ (1e-5 for a million keys, 1e-3 for ten million; the
+// groups then read the rows again and compare the keys themselves: time,
+// never a false finding). Hashes are placed in batches, each slot fetched into the cache
 // while the next rows are read: slots are random places in megabytes, and
 // waiting for each would double the check's time.
 class THashSet {
@@ -48,7 +48,7 @@ class THashSet {
   static std::uint64_t Kept(std::uint64_t hash);
 
  private:
-  static constexpr std::size_t kSlotBytes = 6;
+  static constexpr std::size_t kSlotBytes = 7;
   std::uint64_t Slot(std::size_t index) const;
   void SetSlot(std::size_t index, std::uint64_t value);
   void Place();
@@ -82,12 +82,16 @@ class TGroupChecks {
   bool NeedsMorePasses();
   // Second pass: every row again, in the same order.
   void Summarize(const TEllipsoidRow& row);
-  // Third pass: every row again, in the same order; reports the row's
+  // Third pass, when HasGroups(): every row again, in the same order; reports the row's
   // duplicate-code finding, then its same-figure note. `definesFigure` tells
   // whether EPSG defines the row's code with its A and INV_F: such a row is
   // never noted as same-figure (GRS 1980 and CGCS2000 share one).
   void Report(const TEllipsoidRow& row, const std::function<bool()>& definesFigure,
               const std::function<void(const TFinding&)>& report);
+  // After the second pass: whether any group has more than one row (when
+  // none has, the hashes that repeated were distinct keys' alike, and
+  // nothing is left to report).
+  bool HasGroups() const;
   // Whether pass 1 (Summarize) or 2 (Report) read the rows the first pass
   // read: a view whose rows vary from one read to the next does not, and
   // its groups cannot be told.
