@@ -108,43 +108,65 @@ def record_set_open():
     report("record set open, 1,000,000 rows / 10 rows, memory", big["heap_bytes"] / small["heap_bytes"], 1.2)
 
 
-def run_measured(argv):
-    """Wall seconds and peak resident KiB of one run of a program."""
+def run_measured(argv, exit_code=0):
+    """Wall seconds, peak resident KiB and CPU seconds (user and system) of
+    one run of a program."""
     start = time.perf_counter()
     child = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
     _, status, usage = os.wait4(child.pid, 0)
     seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:  # for the checker: a finding
-        raise RuntimeError(f"{' '.join(argv)} did not end with 0")
-    return seconds, usage.ru_maxrss
+    if os.waitstatus_to_exitcode(status) != exit_code:  # for the checker: 1 with findings
+        raise RuntimeError(f"{' '.join(argv)} did not end with {exit_code}")
+    return seconds, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
+
+
+def million_rows(path, table, select):
+    """A table of 1,000,000 rows made by `select`, a SELECT of the five
+    columns over n(i), i from 1."""
+    db = sqlite3.connect(path)
+    db.execute(table)
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
+               " INSERT INTO ELLIPSOIDS " + select)
+    db.commit()
+    db.close()
 
 
 def check_scaling(runs=9):
     """ellipsoid-editor-check on a clean table of 1,000,000 rows against
     reading every row through the SQLite C API and deriving B, alternating,
-    medians; and the checker's peak resident memory against 40 MB."""
+    medians of CPU time (user and system: what the program costs, whatever
+    else the machine runs), with the wall-clock ratio for reference; the
+    checker's peak resident memory on that table, and on one whose rows all
+    share one figure and half of them a code with another row, against
+    40 MB."""
     home = tempfile.mkdtemp(prefix="ellipsoid-bench-check-")
-    path = os.path.join(home, "datums.s3db")
-    db = sqlite3.connect(path)
-    db.execute(TABLE)
+    clean, grouped = os.path.join(home, "clean.s3db"), os.path.join(home, "grouped.s3db")
     # Every row a figure of its own and B as A and INV_F give it: no finding.
-    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000)"
-               " INSERT INTO ELLIPSOIDS SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
-               " FROM (SELECT i, 6378000 + i / 1000.0 AS a FROM n)")
-    db.commit()
-    db.close()
-    check = [os.path.join(BUILD, "ellipsoid-editor-check"), "--database", path]
-    baseline = [os.path.join(BUILD, "bench", "bench_check_baseline"), path]
+    million_rows(clean, TABLE, "SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
+                               " FROM (SELECT i, 6378000 + i / 1000.0 AS a FROM n)")
+    # One figure; rows 1 to 500,000 in 250,000 pairs of one code: 250,000
+    # duplicate-code groups and one same-figure group of every row.
+    million_rows(grouped, TABLE.replace(" PRIMARY KEY", ""),
+                 "SELECT 'Ellipsoid ' || i, CASE WHEN i <= 500000 THEN (i + 1) / 2 ELSE i END,"
+                 " 6378137, 6356752.314245179, 298.257223563 FROM n")
+    check = [os.path.join(BUILD, "ellipsoid-editor-check"), "--database"]
+    baseline = [os.path.join(BUILD, "bench", "bench_check_baseline"), clean]
     checked, read = [], []
     for _ in range(runs):
-        checked.append(run_measured(check))
+        checked.append(run_measured(check + [clean]))
         read.append(run_measured(baseline))
-    shutil.rmtree(home)  # 60 MB
-    check_time = statistics.median(t for t, _ in checked)
-    read_time = statistics.median(t for t, _ in read)
-    peak_kib = max(m for _, m in checked)
-    report("check of 1,000,000 rows / reading them and deriving B, time", check_time / read_time, 1.5)
+    grouped_peak_kib = max(run_measured(check + [grouped], exit_code=1)[1] for _ in range(3))
+    shutil.rmtree(home)  # 120 MB
+    check_cpu = statistics.median(c for _, _, c in checked)
+    read_cpu = statistics.median(c for _, _, c in read)
+    check_time = statistics.median(t for t, _, _ in checked)
+    read_time = statistics.median(t for t, _, _ in read)
+    peak_kib = max(m for _, m, _ in checked)
+    report("check of 1,000,000 rows / reading them and deriving B, CPU", check_cpu / read_cpu, 1.5)
+    report("  the same, wall-clock time", check_time / read_time)
     report("check of 1,000,000 rows, peak resident memory / 40 MB", peak_kib / (40 * 1024), 1.0)
+    report("check of 1,000,000 rows in groups, peak memory / 40 MB",
+           grouped_peak_kib / (40 * 1024), 1.0)
 
 
 def home_with_large_wal(frames=36_000):

@@ -1,5 +1,10 @@
 #include "lib/check/check_database.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "lib/check/group_checks.h"
@@ -7,14 +12,35 @@
 
 namespace {
 
-// Whether a unique index on CODE alone, and on all rows, keeps any two rows
-// from having one code: the sample's PRIMARY KEY, say.
-bool CodesUnique(const TPlainDatabase& file) {
+// SQLite opens a read-only file with a blocking open(): a FIFO in its place
+// would hold the checker until some writer came. A missing file is left to
+// SQLite, whose message the other programs give too.
+const char* KindOfNonFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "something other than a regular file";
+}
+
+void RefuseWhatIsNoFile(const std::string& database) {
+  struct stat status {};
+  if (stat(database.c_str(), &status) != 0 || S_ISREG(status.st_mode)) return;
+  throw std::runtime_error(database + ": it is " + KindOfNonFile(status.st_mode) +
+                           ", not a database file");
+}
+
+// The unique index on CODE alone, and on all rows (the sample's PRIMARY
+// KEY, say), that keeps any two rows from having one code; none for an index
+// on CODE and other columns, which allows one code in several rows.
+std::optional<std::string> UniqueCodeIndex(const TPlainDatabase& file) {
   TPlainStatement indexes(
       file, "SELECT name FROM pragma_index_list('ELLIPSOIDS') WHERE \"unique\" AND NOT partial");
   while (indexes.Step()) {
+    const std::string index =
+        reinterpret_cast<const char*>(sqlite3_column_text(indexes.Handle(), 0));
     TPlainStatement columns(file, "SELECT name FROM pragma_index_info(?1)");
-    columns.BindText(1, reinterpret_cast<const char*>(sqlite3_column_text(indexes.Handle(), 0)));
+    columns.BindText(1, index);
     int count = 0;
     bool code = false;
     while (columns.Step()) {
@@ -22,24 +48,72 @@ bool CodesUnique(const TPlainDatabase& file) {
       const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.Handle(), 0));
       code = name != nullptr && sqlite3_stricmp(name, "CODE") == 0;
     }
-    if (count == 1 && code) return true;
+    if (count == 1 && code) return index;
   }
-  return false;
+  return std::nullopt;
+}
+
+// The entries of `index`. A sound index has one for each row; a damaged one
+// (its pages changed outside SQLite) may have fewer, which quick_check does
+// not see.
+long IndexEntries(const TPlainDatabase& file, const std::string& index) {
+  TPlainStatement count(file,
+                        "SELECT COUNT(*) FROM ELLIPSOIDS INDEXED BY " + QuotedIdentifier(index));
+  count.Step();
+  return long(sqlite3_column_int64(count.Handle(), 0));
+}
+
+TFinding DamagedIndex(const std::string& index, long entries, long rows) {
+  return {0,
+          {},
+          {},
+          "damaged-index",
+          "the unique index " + index + " on CODE holds " + std::to_string(entries) +
+              (entries == 1 ? " entry" : " entries") + " for " + std::to_string(rows) +
+              " rows: the file is damaged (REINDEX rebuilds the index); the codes were "
+              "compared without it"};
+}
+
+// The rows of a table as SQLite counts them (from its smallest index, which
+// a damaged file may make too few), to size the group checks' sets at once;
+// none for a view, which would be read twice.
+std::size_t ExpectedRows(const TPlainDatabase& file) {
+  TPlainStatement type(file,
+                       "SELECT type FROM sqlite_schema WHERE name = 'ELLIPSOIDS' COLLATE NOCASE");
+  if (!type.Step() ||
+      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(type.Handle(), 0)),
+                      "table") != 0)
+    return 0;
+  TPlainStatement count(file, "SELECT COUNT(*) FROM ELLIPSOIDS");
+  count.Step();
+  return std::size_t(std::max<sqlite3_int64>(sqlite3_column_int64(count.Handle(), 0), 0));
+}
+
+[[noreturn]] void ThrowRowsVaried(const std::string& database) {
+  throw std::runtime_error(database +
+                           ": ELLIPSOIDS gave other rows when read again in the same transaction "
+                           "(a view whose rows vary?); the rows cannot be compared");
 }
 
 }  // namespace
 
 TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* epsg,
                             const std::function<void(const TFinding&)>& report) {
+  RefuseWhatIsNoFile(database);
   // One thread uses the connection: SQLite need not lock a mutex for each
   // value read.
   const TPlainDatabase file(database, TPlainDatabase::TForReading{SQLITE_OPEN_NOMUTEX});
-  file.Exec("BEGIN");  // both passes see the same rows
+  // Every pass sees the same rows: the groups a pass sums up are the ones
+  // the first pass found, also while another program writes.
+  file.Exec("BEGIN");
   TEllipsoidRowReader reader(file);
-  TPlainStatement count(file, "SELECT COUNT(*) FROM ELLIPSOIDS");
-  count.Step();
-  TGroupChecks groups(std::size_t(sqlite3_column_int64(count.Handle(), 0)), CodesUnique(file));
+  const std::optional<std::string> codeIndex = UniqueCodeIndex(file);
+  TGroupChecks groups(codeIndex.has_value(), ExpectedRows(file));
   TCheckSummary summary;
+  const auto tally = [&](const TFinding& finding) {
+    ++(finding.note ? summary.notes : summary.findings);
+    report(finding);
+  };
   TEllipsoidRow row;
   std::vector<TFinding> findings;
   while (reader.Next(row)) {
@@ -47,18 +121,25 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
     findings.clear();
     CheckRow(row, findings);
     if (epsg != nullptr) epsg->Check(row, findings);
-    for (const TFinding& finding : findings) report(finding);
-    summary.findings += long(findings.size());
+    for (const TFinding& finding : findings) tally(finding);
     groups.Note(row);
   }
-  if (groups.NeedsSecondPass()) {
-    reader.Rewind();
-    while (reader.Next(row))
-      groups.Collect(row, [&] { return epsg != nullptr && epsg->Defines(row); });
-    for (const TFinding& finding : groups.Findings()) {
-      report(finding);
-      ++summary.findings;
+  if (codeIndex) {
+    if (const long entries = IndexEntries(file, *codeIndex); entries != summary.rows) {
+      tally(DamagedIndex(*codeIndex, entries, summary.rows));
+      reader.Rewind();
+      while (reader.Next(row)) groups.NoteCode(row);
     }
   }
+  if (!groups.NeedsMorePasses()) return summary;
+  reader.Rewind();
+  while (reader.Next(row)) groups.Summarize(row);
+  if (!groups.ReadTheFirstPassRows(1)) ThrowRowsVaried(database);
+  if (!groups.HasGroups()) return summary;
+  reader.Rewind();
+  while (reader.Next(row))
+    groups.Report(
+        row, [&] { return epsg != nullptr && epsg->Defines(row); }, tally);
+  if (!groups.ReadTheFirstPassRows(2)) ThrowRowsVaried(database);
   return summary;
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "lib/plain_sqlite/plain_sqlite.h"
+
 namespace {
 
 struct TEpsgEllipsoid {
@@ -48,6 +50,32 @@ struct TEpsgReference::TContext {
     proj_destroy(ellipsoid);
     return found;
   }
+
+  // Whether `name` is one of PROJ's aliases of the EPSG ellipsoid `code`
+  // (Krasovsky_1940 for 7024), spelled exactly, or with blanks where the
+  // alias has underscores. PROJ's C API gives no aliases, and its search by
+  // name ignores case, so they are read from its database itself.
+  bool IsAlias(const std::string& name, const std::string& code) const {
+    try {
+      if (!aliases) {
+        aliases = std::make_unique<TPlainDatabase>(proj_context_get_database_path(handle),
+                                                   SQLITE_OPEN_READONLY);
+        findAlias = std::make_unique<TPlainStatement>(
+            *aliases,
+            "SELECT 1 FROM alias_name WHERE table_name = 'ellipsoid' AND auth_name = 'EPSG' AND "
+            "code = ?1 AND replace(alt_name, '_', ' ') = replace(?2, '_', ' ')");
+      }
+      sqlite3_reset(findAlias->Handle());
+      findAlias->BindText(1, code);
+      findAlias->BindText(2, name);
+      return findAlias->Step();
+    } catch (const TSqliteError&) {
+      return false;  // a proj.db without aliases
+    }
+  }
+
+  mutable std::unique_ptr<TPlainDatabase> aliases = nullptr;
+  mutable std::unique_ptr<TPlainStatement> findAlias = nullptr;
 };
 
 TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {
@@ -85,7 +113,8 @@ void TEpsgReference::Check(const TEllipsoidRow& row, std::vector<TFinding>& find
     return;
   }
   const std::string source = "EPSG " + row.code.text;
-  if (!row.name.IsNull() && row.name.text != epsg->name)
+  if (!row.name.IsNull() && row.name.text != epsg->name &&
+      !context_->IsAlias(row.name.text, row.code.text))
     findings.push_back(
         FindingOf(row, "epsg-name",
                   "NAME is '" + row.name.text + "'; " + source + " is '" + epsg->name + "'"));

@@ -1,5 +1,6 @@
 // The rows whose code is all digits, compared with the EPSG ellipsoid of that
-// code in PROJ's database: the name, a in metres (converted by PROJ when EPSG
+// code in PROJ's database: the name (EPSG's, or one of PROJ's aliases for the
+// code), a in metres (converted by PROJ when EPSG
 // gives it in another unit) and 1/f (derived from a and b by PROJ where EPSG
 // defines b instead).
 #pragma once

@@ -1,4 +1,5 @@
-// One thing the checker found about one row.
+// One thing the checker found about one row: a finding, or a note (a remark
+// that is no fault by itself, such as two codes sharing one figure).
 #pragma once
 
 #include <string>
@@ -6,10 +7,11 @@
 #include "lib/check/ellipsoid_rows.h"
 
 struct TFinding {
-  int position;        // the row's, as TEllipsoidRow counts them
+  int position;        // the row's, as TEllipsoidRow counts them; 0: the table's
   TCell code, name;    // the row's, for the reader to find it by
   std::string kind;    // a short word: "duplicate-code", "stale-b", "epsg-a" ...
   std::string detail;  // one sentence for a person
+  bool note = false;
 };
 
 TFinding FindingOf(const TEllipsoidRow& row, std::string kind, std::string detail);

@@ -1,29 +1,32 @@
 #include "lib/check/group_checks.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
-#include <utility>
+#include <cstring>
+#include <new>
 
 namespace {
-
-// Hashes are never 0, which stands for a row that has no key (and for an
-// empty slot of a TFingerprintSet).
-std::uint64_t Nonzero(std::uint64_t hash) {
-  return hash == 0 ? 1 : hash;
-}
-
-// FNV-1a over the code's text.
-std::uint64_t CodeHash(const TEllipsoidRow& row) {
-  if (row.code.IsNull()) return 0;
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const unsigned char byte : row.code.text) hash = (hash ^ byte) * 1099511628211ull;
-  return Nonzero(hash);
-}
 
 std::uint64_t Mixed(std::uint64_t value) {
   value = (value ^ (value >> 30)) * 0xbf58476d1ce4e5b9ull;
   value = (value ^ (value >> 27)) * 0x94d049bb133111ebull;
   return value ^ (value >> 31);
+}
+
+// Hashes are never 0, which stands for a row that has no key (and for an
+// empty slot of a THashSet).
+std::uint64_t Nonzero(std::uint64_t hash) {
+  return hash == 0 ? 1 : hash;
+}
+
+// FNV-1a over the code's text, mixed so that its low bits spread as well.
+std::uint64_t CodeHash(const TEllipsoidRow& row) {
+  if (row.code.IsNull()) return 0;
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const unsigned char byte : row.code.text) hash = (hash ^ byte) * 1099511628211ull;
+  return Nonzero(Mixed(hash));
 }
 
 bool HasFigure(const TEllipsoidRow& row) {
@@ -43,42 +46,73 @@ std::uint64_t FigureHash(const TEllipsoidRow& row) {
                        Mixed(std::bit_cast<std::uint64_t>(invF) + 0x9e3779b97f4a7c15ull)));
 }
 
-std::string Rows(std::size_t count) {
+std::string Rows(long count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+// A THashSet slot keeps 55 bits of the hash; its bit 0 marks a hash seen
+// more than once.
+constexpr std::uint64_t kSeenAgain = 1;
+
+std::size_t HomeSlot(std::uint64_t kept, std::size_t mask) {
+  return std::size_t(kept >> 1) & mask;
 }
 
 }  // namespace
 
-std::uint32_t TFingerprintSet::Fingerprint(std::uint64_t hash) {
-  const auto fingerprint = static_cast<std::uint32_t>(hash >> 32);
-  return fingerprint == 0 ? 1 : fingerprint;
+// Fresh zeroed pages from the kernel, in huge pages where it has them: the
+// slots are probed at random over megabytes, and with 4 KiB pages each
+// probe would also miss the TLB and fault its page in on first use.
+unsigned char* THashSet::Allocate(std::size_t bytes) {
+  void* slots = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (slots == MAP_FAILED) throw std::bad_alloc();
+  madvise(slots, bytes, MADV_HUGEPAGE);  // only a hint: nothing changes where it is refused
+  return static_cast<unsigned char*>(slots);
 }
 
-TFingerprintSet::TFingerprintSet(std::size_t capacity) {
-  if (capacity == 0) return;
-  std::size_t size = 1024;
-  while (size < 2 * capacity) size *= 2;
-  slots_.resize(size);
+void THashSet::Release(unsigned char* slots, std::size_t bytes) {
+  if (slots != nullptr) munmap(slots, bytes);
 }
 
-void TFingerprintSet::Add(std::uint64_t hash) {
-  __builtin_prefetch(&slots_[hash & (slots_.size() - 1)], 1);
+std::uint64_t THashSet::Kept(std::uint64_t hash) {
+  const std::uint64_t kept = (hash >> 8) & ~kSeenAgain;
+  return kept == 0 ? 2 : kept;
+}
+
+std::uint64_t THashSet::Slot(std::size_t index) const {
+  std::uint64_t value = 0;
+  std::memcpy(&value, slots_ + index * kSlotBytes, kSlotBytes);  // little-endian
+  return value;
+}
+
+void THashSet::SetSlot(std::size_t index, std::uint64_t value) {
+  std::memcpy(slots_ + index * kSlotBytes, &value, kSlotBytes);
+}
+
+void THashSet::Add(std::uint64_t hash) {
+  if (slots_ == nullptr) Grow();
+  __builtin_prefetch(slots_ + HomeSlot(Kept(hash), size_ - 1) * kSlotBytes, 1);
   pending_[pendingCount_++] = hash;
-  if (pendingCount_ == pending_.size()) Place();
+  if (pendingCount_ == std::size(pending_)) Place();
 }
 
-void TFingerprintSet::Place() {
-  const std::size_t mask = slots_.size() - 1;
+// At most three quarters full, so that a probe ends within a cache line or
+// two; the set doubles when the next hash would pass that.
+void THashSet::Place() {
   for (std::size_t index = 0; index < pendingCount_; ++index) {
-    const std::uint64_t hash = pending_[index];
-    const std::uint32_t fingerprint = Fingerprint(hash);
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-      if (slots_[slot] == fingerprint) {
-        repeated_.insert(fingerprint);
+    if (4 * (used_ + 1) > 3 * size_) Grow();
+    const std::uint64_t kept = Kept(pending_[index]);
+    const std::size_t mask = size_ - 1;
+    for (std::size_t slot = HomeSlot(kept, mask);; slot = (slot + 1) & mask) {
+      const std::uint64_t held = Slot(slot);
+      if ((held & ~kSeenAgain) == kept) {
+        if (!(held & kSeenAgain)) repeated_.push_back(kept);
+        SetSlot(slot, held | kSeenAgain);
         break;
       }
-      if (slots_[slot] == 0) {
-        slots_[slot] = fingerprint;
+      if (held == 0) {
+        SetSlot(slot, kept);
+        ++used_;
         break;
       }
     }
@@ -86,63 +120,145 @@ void TFingerprintSet::Place() {
   pendingCount_ = 0;
 }
 
-std::unordered_set<std::uint32_t> TFingerprintSet::Repeated() {
-  if (!slots_.empty()) Place();
-  std::vector<std::uint32_t>().swap(slots_);
+void THashSet::Reserve(std::size_t keys) {
+  // Beyond 2^25 slots (200 MB) a hint is not believed (a damaged index may
+  // count more rows than there are): the set grows there.
+  std::size_t size = 1024;
+  while (size < (std::size_t(1) << 25) && 3 * size < 4 * keys) size *= 2;
+  if (size > size_) Resize(size);
+}
+
+void THashSet::Resize(std::size_t size) {
+  auto* grown = static_cast<unsigned char*>(Allocate(size * kSlotBytes));
+  std::swap(grown, slots_);
+  std::swap(size, size_);
+  for (std::size_t index = 0; index < size; ++index) {
+    std::uint64_t held = 0;
+    std::memcpy(&held, grown + index * kSlotBytes, kSlotBytes);
+    if (held == 0) continue;
+    std::size_t at = HomeSlot(held & ~kSeenAgain, size_ - 1);
+    while (Slot(at) != 0) at = (at + 1) & (size_ - 1);
+    SetSlot(at, held);
+  }
+  Release(grown, size * kSlotBytes);
+}
+
+std::vector<std::uint64_t> THashSet::Repeated() {
+  if (slots_ != nullptr) Place();
+  Release(slots_, size_ * kSlotBytes);
+  slots_ = nullptr;
+  size_ = used_ = 0;
+  std::sort(repeated_.begin(), repeated_.end());
   return std::move(repeated_);
 }
 
-TGroupChecks::TGroupChecks(std::size_t rows, bool codesUnique)
-    : codesUnique_(codesUnique), codesSeen_(codesUnique ? 0 : rows), figuresSeen_(rows) {}
+template <typename TGroup, typename TKey>
+TGroup* TGroupChecks::TGroups<TGroup, TKey>::Find(std::uint64_t hash, const TKey& key,
+                                                  bool create) {
+  const std::uint64_t kept = THashSet::Kept(hash);
+  const auto at = std::lower_bound(hashes.begin(), hashes.end(), kept);
+  if (at == hashes.end() || *at != kept) return nullptr;  // a key seen once
+  TGroup& group = groups[std::size_t(at - hashes.begin())];
+  if (group.size == 0 && create) {
+    group.key = key;
+    return &group;
+  }
+  if (group.size != 0 && group.key == key) return &group;
+  if (const auto found = collided.find(key); found != collided.end()) return &found->second;
+  if (!create) return nullptr;
+  TGroup& added = collided[key];
+  added.key = key;
+  return &added;
+}
+
+TGroupChecks::TGroupChecks(bool codesUnique, std::size_t expectedRows)
+    : codesUnique_(codesUnique), digestsCodes_(!codesUnique) {
+  if (!codesUnique) codesSeen_.Reserve(expectedRows);
+  figuresSeen_.Reserve(expectedRows);
+}
+
+// A table's codes vary between reads only in a view, which has no unique
+// index: where one rules duplicates out, the digest leaves the codes out
+// and the first pass hashes no code.
+void TGroupChecks::Digest(int pass, const TEllipsoidRow& row) {
+  ++rowsRead_[pass];
+  const std::uint64_t code = digestsCodes_ ? CodeHash(row) : 0;
+  digests_[pass] = Mixed(digests_[pass] ^ (code * 31 + FigureHash(row)));
+}
 
 void TGroupChecks::Note(const TEllipsoidRow& row) {
-  if (const std::uint64_t hash = codesUnique_ ? 0 : CodeHash(row); hash != 0) codesSeen_.Add(hash);
-  if (const std::uint64_t hash = FigureHash(row); hash != 0) figuresSeen_.Add(hash);
+  ++rowsRead_[0];
+  const std::uint64_t code = codesUnique_ ? 0 : CodeHash(row), figure = FigureHash(row);
+  digests_[0] = Mixed(digests_[0] ^ (code * 31 + figure));
+  if (code != 0) codesSeen_.Add(code);
+  if (figure != 0) figuresSeen_.Add(figure);
 }
 
-bool TGroupChecks::NeedsSecondPass() {
-  repeatedCodes_ = codesSeen_.Repeated();
-  repeatedFigures_ = figuresSeen_.Repeated();
-  return !repeatedCodes_.empty() || !repeatedFigures_.empty();
+void TGroupChecks::NoteCode(const TEllipsoidRow& row) {
+  codesUnique_ = false;
+  if (const std::uint64_t hash = CodeHash(row); hash != 0) codesSeen_.Add(hash);
 }
 
-void TGroupChecks::Collect(const TEllipsoidRow& row, const std::function<bool()>& definesFigure) {
-  if (const std::uint64_t hash = CodeHash(row);
-      hash != 0 && repeatedCodes_.contains(TFingerprintSet::Fingerprint(hash)))
-    codes_[row.code.text].push_back({row.position, row.code, row.name});
-  if (const std::uint64_t hash = FigureHash(row);
-      hash != 0 && repeatedFigures_.contains(TFingerprintSet::Fingerprint(hash)))
-    figures_[Figure(row)].push_back({row.position, row.code, row.name, definesFigure()});
+bool TGroupChecks::NeedsMorePasses() {
+  codes_.hashes = codesSeen_.Repeated();
+  codes_.groups.resize(codes_.hashes.size());
+  figures_.hashes = figuresSeen_.Repeated();
+  figures_.groups.resize(figures_.hashes.size());
+  return !codes_.hashes.empty() || !figures_.hashes.empty();
 }
 
-std::vector<TFinding> TGroupChecks::Findings() const {
-  std::vector<TFinding> findings;
-  for (const auto& [code, members] : codes_) {
-    if (members.size() < 2) continue;  // another code of the same hash
-    const std::string detail = "the code " + code + " is used by " + Rows(members.size()) +
-                               ", the first of them row " + std::to_string(members[0].position);
-    for (const TMember& member : members)
-      findings.push_back({member.position, member.code, member.name, "duplicate-code", detail});
+void TGroupChecks::Summarize(const TEllipsoidRow& row) {
+  Digest(1, row);
+  if (TCodeGroup* group = codesUnique_ ? nullptr : codes_.Find(CodeHash(row), row.code.text, true);
+      group != nullptr) {
+    if (group->size++ == 0) group->first = row.position;
   }
-  for (const auto& [figure, members] : figures_) {
-    // Each row names the first row of the group with another code than its own.
-    std::map<std::string, std::size_t> rowsOfCode;
-    for (const TMember& member : members) ++rowsOfCode[member.code.text];
-    const std::string& firstCode = members[0].code.text;
-    const auto firstOther = std::find_if(
-        members.begin(), members.end(), [&](const TMember& m) { return m.code.text != firstCode; });
-    if (firstOther == members.end()) continue;  // duplicates of one code only
-    for (const TMember& member : members) {
-      if (member.definedByEpsg) continue;
-      const TMember& first = member.code.text == members[0].code.text ? *firstOther : members[0];
-      const std::size_t others = members.size() - rowsOfCode[member.code.text];
-      std::string detail = "A and INV_F are the same as those of ";
-      if (others > 1) detail += Rows(others) + " with other codes, the first ";
-      detail += "the code " + first.code.text + " (row " + std::to_string(first.position) + ")";
-      findings.push_back({member.position, member.code, member.name, "same-figure", detail});
+  if (TFigureGroup* group =
+          HasFigure(row) ? figures_.Find(FigureHash(row), Figure(row), true) : nullptr;
+      group != nullptr) {
+    if (group->size++ == 0) {
+      group->first = row.position;
+      group->firstCode = row.code.text;
+    } else if (group->firstOther == 0 && row.code.text != group->firstCode) {
+      group->firstOther = row.position;
+      group->firstOtherCode = row.code.text;
     }
   }
-  std::stable_sort(findings.begin(), findings.end(),
-                   [](const TFinding& a, const TFinding& b) { return a.position < b.position; });
-  return findings;
+}
+
+void TGroupChecks::Report(const TEllipsoidRow& row, const std::function<bool()>& definesFigure,
+                          const std::function<void(const TFinding&)>& report) {
+  Digest(2, row);
+  if (const TCodeGroup* group =
+          codesUnique_ ? nullptr : codes_.Find(CodeHash(row), row.code.text, false);
+      group != nullptr && group->size > 1)
+    report(FindingOf(row, "duplicate-code",
+                     "the code " + group->key + " is used by " + Rows(group->size) +
+                         ", the first of them row " + std::to_string(group->first)));
+  const TFigureGroup* group =
+      HasFigure(row) ? figures_.Find(FigureHash(row), Figure(row), false) : nullptr;
+  // A group whose rows all have one code is a matter of duplicate codes.
+  if (group == nullptr || group->firstOther == 0 || definesFigure()) return;
+  const bool firstCode = row.code.text == group->firstCode;
+  std::string detail = "A and INV_F are the same as those of the code " +
+                       (firstCode ? group->firstOtherCode : group->firstCode) + " (row " +
+                       std::to_string(firstCode ? group->firstOther : group->first) + ")";
+  if (group->size > 2) detail += "; " + Rows(group->size) + " share them";
+  TFinding note = FindingOf(row, "same-figure", detail);
+  note.note = true;
+  report(note);
+}
+
+bool TGroupChecks::HasGroups() const {
+  const auto several = [](const auto& group) { return group.size > 1; };
+  const auto anyIn = [&](const auto& groups) {
+    return std::any_of(groups.groups.begin(), groups.groups.end(), several) ||
+           std::any_of(groups.collided.begin(), groups.collided.end(),
+                       [&](const auto& entry) { return several(entry.second); });
+  };
+  return anyIn(codes_) || anyIn(figures_);
+}
+
+bool TGroupChecks::ReadTheFirstPassRows(int pass) const {
+  return rowsRead_[pass] == rowsRead_[0] && digests_[pass] == digests_[0];
 }

@@ -1,79 +1,129 @@
 // The checks that compare rows: a code used by more than one row
-// (duplicate-code), and two codes with the same A and INV_F (same-figure).
+// (duplicate-code, a finding), and two codes with the same A and INV_F
+// (same-figure, a note: EPSG itself gives some codes one figure).
 //
-// They run beside the row-by-row checks without holding the rows: the first
-// pass keeps a fingerprint of each row's code (unless a unique index on CODE
-// rules duplicates out) and of its figure; only when one repeats does a
-// second pass read the table again, keeping the rows whose fingerprint
-// repeats and comparing them exactly. A clean table of a million rows with a
-// unique CODE costs 8 MB and one pass.
+// They run beside the row-by-row checks without holding the rows. The first
+// pass keeps 55 bits of a hash of each distinct code (unless a unique index
+// on CODE rules duplicates out) and of each distinct figure. Only when one
+// repeats are the rows read again: a second pass sums up each group whose
+// hash repeated (its size, its first row, the first row with another code),
+// a third reports each member with its group's summary, in the rows' order.
+// Memory grows with the distinct keys (9 to 19 bytes each) and with the
+// groups (about 100 bytes each), never with a group's members. The sets are
+// sized from a hint and grow past it: a table may hold any number of rows.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "lib/check/finding.h"
 
-// Which hashes have been seen, in 4 bytes each: the hash's low bits choose
-// the slot (open addressing, at most half full), its high 32 bits are kept
-// there. Two hashes are taken as one when they agree in both, which for a
-// million rows happens about once in several thousand tables; the second
-// pass compares the rows exactly, so such a case costs time, never a false
-// finding.
-class TFingerprintSet {
+// A set of nonzero 64-bit hashes that grows as it fills and knows which
+// were added more than once. A hash is kept as 55 of its bits in 7 bytes
+// (a million distinct keys take 15 MB): two distinct keys share them with
+// odds of about n²/2⁵⁶ (1e-5 for a million keys, 1e-3 for ten million; the
+// groups then read the rows again and compare the keys themselves: time,
+// never a false finding). Hashes are placed in batches, each slot fetched into the cache
+// while the next rows are read: slots are random places in megabytes, and
+// waiting for each would double the check's time.
+class THashSet {
  public:
-  // Room for `capacity` hashes; it does not grow, so no more may be added
-  // (the table's row count, read in the transaction that reads the rows).
-  explicit TFingerprintSet(std::size_t capacity);
-  // Adds a nonzero hash. Hashes are placed in batches, each slot fetched
-  // into the cache while the next rows are read: slots are random places in
-  // megabytes, and waiting for each would double the check's time.
+  THashSet() = default;
+  ~THashSet() { Release(slots_, size_ * kSlotBytes); }
+  THashSet(const THashSet&) = delete;
+  THashSet& operator=(const THashSet&) = delete;
+
+  // Makes room for `keys` hashes at once, sparing the set the growth to
+  // them: a hint, which the hashes added may exceed.
+  void Reserve(std::size_t keys);
   void Add(std::uint64_t hash);
-  // The fingerprints added more than once; frees the set.
-  std::unordered_set<std::uint32_t> Repeated();
-  static std::uint32_t Fingerprint(std::uint64_t hash);
+  // The hashes added more than once, in the form Kept() gives, sorted;
+  // frees the set.
+  std::vector<std::uint64_t> Repeated();
+  // What the set keeps of `hash`.
+  static std::uint64_t Kept(std::uint64_t hash);
 
  private:
+  static constexpr std::size_t kSlotBytes = 7;
+  std::uint64_t Slot(std::size_t index) const;
+  void SetSlot(std::size_t index, std::uint64_t value);
   void Place();
-  std::vector<std::uint32_t> slots_;  // 0: empty
-  std::array<std::uint64_t, 32> pending_;
+  void Grow() { Resize(size_ == 0 ? 1024 : 2 * size_); }
+  void Resize(std::size_t size);  // a power of two
+  static unsigned char* Allocate(std::size_t bytes);
+  static void Release(unsigned char* slots, std::size_t bytes);
+  unsigned char* slots_ = nullptr;  // 0: empty; bit 0 set: seen again
+  std::size_t size_ = 0, used_ = 0;
+  // Taken down as they repeat: a scan of the slots would bring the pages a
+  // sparse set never touched into memory.
+  std::vector<std::uint64_t> repeated_;
+  std::uint64_t pending_[32];
   std::size_t pendingCount_ = 0;
-  std::unordered_set<std::uint32_t> repeated_;
 };
 
 class TGroupChecks {
  public:
-  // For a table of `rows` rows. `codesUnique`: a unique index on CODE keeps
-  // two rows from having one code, and the codes need not be compared.
-  TGroupChecks(std::size_t rows, bool codesUnique);
+  // `codesUnique`: a unique index on CODE keeps two rows from having one
+  // code, and the codes need not be compared. `expectedRows`: how many rows
+  // the table is thought to hold, a hint that the rows may exceed.
+  TGroupChecks(bool codesUnique, std::size_t expectedRows);
+
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);
-  // After the first pass: whether a second one is needed.
-  bool NeedsSecondPass();
-  // Second pass: every row again, in the same order. `definesFigure` tells
+  // Compares the codes after all, for a table whose unique index on CODE
+  // turned out not to cover every row: every row again, in order.
+  void NoteCode(const TEllipsoidRow& row);
+  // After the first pass: whether a group may exist, and the next passes
+  // are needed.
+  bool NeedsMorePasses();
+  // Second pass: every row again, in the same order.
+  void Summarize(const TEllipsoidRow& row);
+  // Third pass, when HasGroups(): every row again, in the same order; reports the row's
+  // duplicate-code finding, then its same-figure note. `definesFigure` tells
   // whether EPSG defines the row's code with its A and INV_F: such a row is
-  // never reported as same-figure, as EPSG itself gives some codes one
-  // figure (GRS 1980 and CGCS2000).
-  void Collect(const TEllipsoidRow& row, const std::function<bool()>& definesFigure);
-  // After the second pass: one finding for each row of a group, in the rows'
-  // order (a row's duplicate-code before its same-figure).
-  std::vector<TFinding> Findings() const;
+  // never noted as same-figure (GRS 1980 and CGCS2000 share one).
+  void Report(const TEllipsoidRow& row, const std::function<bool()>& definesFigure,
+              const std::function<void(const TFinding&)>& report);
+  // After the second pass: whether any group has more than one row (when
+  // none has, the hashes that repeated were distinct keys' alike, and
+  // nothing is left to report).
+  bool HasGroups() const;
+  // Whether pass 1 (Summarize) or 2 (Report) read the rows the first pass
+  // read: a view whose rows vary from one read to the next does not, and
+  // its groups cannot be told.
+  bool ReadTheFirstPassRows(int pass) const;
 
  private:
-  struct TMember {
-    int position;
-    TCell code, name;
-    bool definedByEpsg = false;
+  struct TCodeGroup {
+    std::string key;  // the code
+    long size = 0;
+    int first = 0;
   };
+  struct TFigureGroup {
+    std::pair<double, double> key;  // A and INV_F
+    long size = 0;
+    int first = 0, firstOther = 0;  // firstOther: 0 while all have one code
+    std::string firstCode, firstOtherCode;
+  };
+  template <typename TGroup, typename TKey>
+  struct TGroups {
+    std::vector<std::uint64_t> hashes;  // sorted; groups[i] is hashes[i]'s
+    std::vector<TGroup> groups;
+    std::map<TKey, TGroup> collided;  // keys whose hash another key has
+    TGroup* Find(std::uint64_t hash, const TKey& key, bool create);
+  };
+
+  void Digest(int pass, const TEllipsoidRow& row);
+
   bool codesUnique_;
-  TFingerprintSet codesSeen_, figuresSeen_;
-  std::unordered_set<std::uint32_t> repeatedCodes_, repeatedFigures_;
-  std::map<std::string, std::vector<TMember>> codes_;
-  std::map<std::pair<double, double>, std::vector<TMember>> figures_;
+  const bool digestsCodes_;
+  THashSet codesSeen_, figuresSeen_;
+  TGroups<TCodeGroup, std::string> codes_;
+  TGroups<TFigureGroup, std::pair<double, double>> figures_;
+  std::uint64_t digests_[3] = {0, 0, 0};
+  long rowsRead_[3] = {0, 0, 0};
 };

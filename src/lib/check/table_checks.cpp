@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "lib/rules/ellipsoid_rules.h"
@@ -99,14 +100,34 @@ const TPlausibleRange kSemiMajorAxisRange = {"implausible-a", "A", kPlausibleSem
 const TPlausibleRange kInverseFlatteningRange = {"implausible-inv-f", "INV_F",
                                                  kPlausibleInverseFlattening, "", "250 to 350"};
 
+bool Plausible(double value, const TPlausibleRange& range) {
+  return value >= range.bounds[0] && value <= range.bounds[1];
+}
+
+// The likely cause of a value outside its range: where the cause is plain,
+// the value as it would read then; else a slipped digit.
+std::string Hint(const TCell& cell, const TPlausibleRange& range) {
+  char text[96];
+  if (&range == &kSemiMajorAxisRange && Plausible(cell.number * kMetresPerFoot, range)) {
+    std::snprintf(text, sizeof text, "A in feet? %.3f ft is %.3f m", cell.number,
+                  cell.number * kMetresPerFoot);
+    return text;
+  }
+  if (&range == &kInverseFlatteningRange && cell.number > 0 && cell.number < 1) {
+    std::snprintf(text, sizeof text, "1/f typed as f? 1/%s is %.10g",
+                  NumberText(cell.number).c_str(), 1 / cell.number);
+    return text;
+  }
+  return "a slipped digit?";
+}
+
 void CheckRange(const TEllipsoidRow& row, const TCell& cell, const TPlausibleRange& range,
                 std::vector<TFinding>& findings) {
-  if (!cell.IsFiniteNumber() || (cell.number >= range.bounds[0] && cell.number <= range.bounds[1]))
-    return;
-  findings.push_back(FindingOf(row, range.kind,
-                               std::string(range.column) + " is " + NumberText(cell.number) +
-                                   range.unit + ", outside " + range.written +
-                                   " (a plausibility range, not a rule: a slipped digit?)"));
+  if (!cell.IsFiniteNumber() || Plausible(cell.number, range)) return;
+  findings.push_back(FindingOf(
+      row, range.kind,
+      std::string(range.column) + " is " + NumberText(cell.number) + range.unit + ", outside " +
+          range.written + " (a plausibility range, not a rule: " + Hint(cell, range) + ")"));
 }
 
 }  // namespace

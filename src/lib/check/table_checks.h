@@ -1,7 +1,8 @@
 // The checks of one row that need nothing but the row: NULL and empty
 // fields, numbers that are no numbers or not finite, blanks around a code, a
 // stale B, and A and INV_F outside the ranges every figure of the Earth
-// falls in.
+// falls in (with a hint where the cause is plain: A in feet, f typed for
+// 1/f).
 #pragma once
 
 #include <exception>
@@ -16,6 +17,9 @@ inline constexpr double kSemiMinorAxisTolerance = 1e-6;  // metres
 // likely a slipped digit.
 inline constexpr double kPlausibleSemiMajorAxis[2] = {6300000, 6400000};
 inline constexpr double kPlausibleInverseFlattening[2] = {250, 350};
+// The international foot: an A about 3.28 times a plausible one was most
+// likely given in feet.
+inline constexpr double kMetresPerFoot = 0.3048;
 
 // Appends the row's findings to `findings`, in a fixed order.
 void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings);

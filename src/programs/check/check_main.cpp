@@ -1,7 +1,7 @@
 // ellipsoid-editor-check: reads the configured database (or the one named by
 // --database) read-only and prints what looks wrong in it, one finding a line;
 // --fix-stale-b rewrites the stale B values it can trust. Exit codes: 0 clean
-// (or all fixed); 1 with findings (after a fix, a row left as it is, a code
+// (or all fixed), also with notes; 1 with findings (after a fix, a row left as it is, a code
 // no row has, or a change rolled back); 2 an error or wrong arguments; 3 the
 // file is held by another program (nothing written).
 #include <algorithm>
@@ -24,16 +24,18 @@ constexpr TProgramText kProgram = {
     "       ellipsoid-editor-check [--database FILE] --fix-stale-b [--dry-run] [--code CODE]...\n"
     "Reads the configured database, or FILE, read-only (also while the editor is\n"
     "open) and prints one finding a line: duplicate codes; NULL or empty fields;\n"
-    "numbers that are text, blobs or infinite; blanks before or after a code; two\n"
-    "codes with the same A and INV_F; a B more than 1 micrometre from the one the\n"
-    "editor derives from A and INV_F; A outside 6,300,000 to 6,400,000 m or INV_F\n"
-    "outside 250 to 350 (plausibility ranges, not rules). With --epsg, each row\n"
-    "whose code is all digits is compared with the EPSG ellipsoid of that code in\n"
-    "PROJ's database: its name, a within 0.1 mm and 1/f within 1e-8 (1/f derived\n"
-    "from a and b where EPSG defines b); a finding gives the difference. Codes\n"
-    "that EPSG itself gives one figure are not reported as sharing it.\n"
-    "The text ends with a summary line: rows, findings and, with --epsg, the EPSG\n"
-    "dataset and PROJ versions compared against.\n"
+    "numbers that are text, blobs or infinite; blanks before or after a code; a B\n"
+    "more than 1 micrometre from the one the editor derives from A and INV_F; A\n"
+    "outside 6,300,000 to 6,400,000 m or INV_F outside 250 to 350 (plausibility\n"
+    "ranges, not rules; with a hint where A reads as feet or INV_F as f). Two\n"
+    "codes with the same A and INV_F are a note, not a finding. With --epsg, each\n"
+    "row whose code is all digits is compared with the EPSG ellipsoid of that code\n"
+    "in PROJ's database: its name (EPSG's or one of PROJ's aliases for the code),\n"
+    "a within 0.1 mm and 1/f within 1e-8 (1/f derived from a and b where EPSG\n"
+    "defines b); a finding gives the difference. Codes that EPSG itself gives one\n"
+    "figure are not noted as sharing it.\n"
+    "The text ends with a summary line: rows, findings, notes if any and, with\n"
+    "--epsg, the EPSG dataset and PROJ versions compared against.\n"
     "--format csv prints a header line and the fields row,code,name,finding,detail.\n"
     "--fix-stale-b sets each stale B to the editor's derivation from A and INV_F in\n"
     "one transaction, printing each change. It fixes a row only when its A and\n"
@@ -49,7 +51,8 @@ constexpr TProgramText kProgram = {
     "waits up to two seconds, then exits 3 and writes nothing, in either journal\n"
     "mode. An update that does not change its row as meant (a trigger) is named\n"
     "and every change is rolled back.\n"
-    "Exit status: 0 clean or all fixed; 1 findings, or after a fix a row left as it\n"
+    "Exit status: 0 clean (notes alone included) or all fixed; 1 findings, or after a fix a row "
+    "left as it\n"
     "is, a code no row has or a change rolled back; 2 an error; 3 the file is\n"
     "locked.\n"};
 
@@ -102,7 +105,9 @@ int Check(const std::string& database, const TCheckArguments& arguments) {
       PrintText(std::cout, finding);
   });
   if (!arguments.csv)
-    std::cout << SummaryLine(summary.rows, summary.findings, epsg ? epsg->Source() : "") << "\n";
+    std::cout << SummaryLine(summary.rows, summary.findings, summary.notes,
+                             epsg ? epsg->Source() : "")
+              << "\n";
   return summary.findings == 0 ? 0 : 1;
 }
 
@@ -182,7 +187,13 @@ int main(int argc, char** argv) {
       Complain(kProgram, error.what());
       return 2;
     }
-    return ComplainOfLock(kProgram, database);
+    if (parsed->fixStaleB) return ComplainOfLock(kProgram, database);
+    // A read waits only for a write under way, by whichever program.
+    Complain(kProgram, database +
+                           " is locked by another program writing to it (the editor or any "
+                           "other); the check writes nothing and read nothing: try again when "
+                           "that program is done");
+    return 3;
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

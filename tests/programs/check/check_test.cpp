@@ -46,10 +46,22 @@ std::size_t Lines(const std::string& text) {
   return std::size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
-// "N rows, M findings", with the EPSG source for --epsg.
-std::string Summary(int rows, std::size_t findings, bool epsg) {
+// "N rows, M findings", ", K notes" when there are notes, with the EPSG
+// source for --epsg.
+std::string Summary(int rows, std::size_t findings, bool epsg, std::size_t notes = 0) {
   return std::to_string(rows) + (rows == 1 ? " row, " : " rows, ") + std::to_string(findings) +
-         (findings == 1 ? " finding" : " findings") + (epsg ? "; " + EpsgSource() : "") + "\n";
+         (findings == 1 ? " finding" : " findings") +
+         (notes == 0 ? "" : ", " + std::to_string(notes) + (notes == 1 ? " note" : " notes")) +
+         (epsg ? "; " + EpsgSource() : "") + "\n";
+}
+
+// The lines of a text output that are notes.
+std::size_t NoteLines(const std::string& text) {
+  std::size_t notes = 0;
+  for (std::size_t at = text.find("): note: "); at != std::string::npos;
+       at = text.find("): note: ", at + 1))
+    ++notes;
+  return notes;
 }
 
 bool Has(const std::vector<std::string>& arguments, const std::string& argument) {
@@ -68,22 +80,26 @@ class CheckTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(CheckTest, TheSampleIsCleanAgainstEpsgAndShowsTheFiguresEpsgSharesWithoutIt) {
+TEST_F(CheckTest, TheSampleIsCleanWithAndWithoutEpsgAndNotesTheFiguresEpsgSharesWithoutIt) {
   CreateSampleDatabase(home.Database());
   const std::string before = FileBytes(home.Database());
   ASSERT_EQ(EpsgSource().substr(0, 7), "EPSG v1") << "PROJ's database has no EPSG version";
 
   // EPSG itself gives these codes one figure; without --epsg the checker
-  // cannot know that.
+  // cannot know that, and notes them: a note is no finding.
   const std::string shared =
-      "row 1 (1024, CGCS2000): A and INV_F are the same as those of the code 7019 (row 21)\n"
-      "row 6 (7003, Australian National Spheroid): A and INV_F are the same as those of the "
-      "code 7050 (row 43)\n"
-      "row 21 (7019, GRS 1980): A and INV_F are the same as those of the code 1024 (row 1)\n"
-      "row 30 (7030, WGS 84): A and INV_F are the same as those of the code 7031 (row 31)\n"
-      "row 31 (7031, GEM 10C): A and INV_F are the same as those of the code 7030 (row 30)\n"
-      "row 43 (7050, GRS 1967 Modified): A and INV_F are the same as those of the code 7003 "
-      "(row 6)\n";
+      "row 1 (1024, CGCS2000): note: A and INV_F are the same as those of the code 7019 (row "
+      "21)\n"
+      "row 6 (7003, Australian National Spheroid): note: A and INV_F are the same as those of "
+      "the code 7050 (row 43)\n"
+      "row 21 (7019, GRS 1980): note: A and INV_F are the same as those of the code 1024 (row "
+      "1)\n"
+      "row 30 (7030, WGS 84): note: A and INV_F are the same as those of the code 7031 (row "
+      "31)\n"
+      "row 31 (7031, GEM 10C): note: A and INV_F are the same as those of the code 7030 (row "
+      "30)\n"
+      "row 43 (7050, GRS 1967 Modified): note: A and INV_F are the same as those of the code "
+      "7003 (row 6)\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string output;
@@ -92,12 +108,26 @@ TEST_F(CheckTest, TheSampleIsCleanAgainstEpsgAndShowsTheFiguresEpsgSharesWithout
       {{"--epsg"}, Summary(49, 0, true)},
       {{"--epsg", "--format", "text"}, Summary(49, 0, true)},
       {{"--epsg", "--format", "csv"}, "row,code,name,finding,detail\r\n"},
-      {{}, shared + Summary(49, 6, false)},
+      {{}, shared + Summary(49, 0, false, 6)},
+      {{"--format", "csv"},
+       "row,code,name,finding,detail\r\n"
+       "1,1024,CGCS2000,same-figure,A and INV_F are the same as those of the code 7019 (row "
+       "21)\r\n"
+       "6,7003,Australian National Spheroid,same-figure,A and INV_F are the same as those of "
+       "the code 7050 (row 43)\r\n"
+       "21,7019,GRS 1980,same-figure,A and INV_F are the same as those of the code 1024 (row "
+       "1)\r\n"
+       "30,7030,WGS 84,same-figure,A and INV_F are the same as those of the code 7031 (row "
+       "31)\r\n"
+       "31,7031,GEM 10C,same-figure,A and INV_F are the same as those of the code 7030 (row "
+       "30)\r\n"
+       "43,7050,GRS 1967 Modified,same-figure,A and INV_F are the same as those of the code "
+       "7003 (row 6)\r\n"},
   };
   for (const Case& c : cases) {
     const CommandResult result = Check(c.arguments);
     EXPECT_EQ(result.output, c.output);
-    EXPECT_EQ(result.exitCode, c.output == shared + Summary(49, 6, false) ? 1 : 0);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.errors, "");
   }
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "the check wrote";
@@ -130,18 +160,25 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        {},
        "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
        "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
+      {"duplicate codes under a unique index on NAME and CODE",
+       kWgs84 + ", ('GEM 10C', '7030', 6378137, 6356752.3142451793, 298.257223563);" +
+           "CREATE UNIQUE INDEX pair ON ELLIPSOIDS (NAME, CODE)",
+       2,
+       {},
+       "row 1 (7030, WGS 84): the code 7030 is used by 2 rows, the first of them row 1\n"
+       "row 2 (7030, GEM 10C): the code 7030 is used by 2 rows, the first of them row 1\n"},
       {"two codes, one figure (an integer A is the same as a real one)",
        kWgs84 + ", ('Mine', 'M1', 6378137.0, 6356752.3142451793, 298.257223563), " +
            "('Mine too', 'M2', 6378137, 6356752.3142451793, 298.257223563), " +
            "('Other', 'M3', 6378137, 6356752.314140356, 298.257222101)",
        4,
        {},
-       "row 1 (7030, WGS 84): A and INV_F are the same as those of 2 rows with other codes, "
-       "the first the code M1 (row 2)\n"
-       "row 2 (M1, Mine): A and INV_F are the same as those of 2 rows with other codes, the "
-       "first the code 7030 (row 1)\n"
-       "row 3 (M2, Mine too): A and INV_F are the same as those of 2 rows with other codes, the "
-       "first the code 7030 (row 1)\n"},
+       "row 1 (7030, WGS 84): note: A and INV_F are the same as those of the code M1 (row 2); 3 "
+       "rows share them\n"
+       "row 2 (M1, Mine): note: A and INV_F are the same as those of the code 7030 (row 1); 3 "
+       "rows share them\n"
+       "row 3 (M2, Mine too): note: A and INV_F are the same as those of the code 7030 (row 1); "
+       "3 rows share them\n"},
       {"NULL and empty fields",
        "(NULL, ' ', 6378137, 6356752.3142451793, 298.257223563), ('X', 'X', '', NULL, "
        "298.257223563)",
@@ -182,12 +219,12 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        "row 3 ( M2\\x09, Z): the code ' M2\\x09' has a blank before and after it, which Delete "
        "and Go to take as part of the code\n"
        // The three have one figure under three codes.
-       "row 1 ( 7030, X): A and INV_F are the same as those of 2 rows with other codes, the "
-       "first the code M1  (row 2)\n"
-       "row 2 (M1 , Y): A and INV_F are the same as those of 2 rows with other codes, the first "
-       "the code  7030 (row 1)\n"
-       "row 3 ( M2\\x09, Z): A and INV_F are the same as those of 2 rows with other codes, the "
-       "first the code  7030 (row 1)\n"},
+       "row 1 ( 7030, X): note: A and INV_F are the same as those of the code M1  (row 2); 3 "
+       "rows share them\n"
+       "row 2 (M1 , Y): note: A and INV_F are the same as those of the code  7030 (row 1); 3 "
+       "rows share them\n"
+       "row 3 ( M2\\x09, Z): note: A and INV_F are the same as those of the code  7030 (row 1); "
+       "3 rows share them\n"},
       {"control bytes in a name and a code, text",
        "('Line' || char(10) || 'feed \\ ' || char(27) || '[31m', char(127) || 'C', 6378137, "
        "6356752.3142, 298.257223563)",
@@ -203,6 +240,36 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        "row,code,name,finding,detail\r\n"
        "1,C\\x00D,\"Line\\x0d\\x0afeed, \"\"q\"\"\",stale-b,\"B is 6356752.3142 m, but A and "
        "INV_F give 6356752.314245179 m (45.2 \u00b5m apart)\"\r\n"},
+      {"C1 controls, a byte that is no UTF-8 and a bidirectional override, text",
+       "('A' || char(155) || '[31m' || char(8238) || 'B', CAST(X'4D9B' AS TEXT), 6378137, "
+       "6356752.3142, 298.257223563)",
+       1,
+       {},
+       "row 1 (M\\x9b, A\\u009b[31m\\u202eB): B is 6356752.3142 m, but A and INV_F give "
+       "6356752.314245179 m (45.2 \u00b5m apart)\n"},
+      {"a double quote without a comma, CSV",
+       "('Say \"hi\"', 'X', 6378137, 6356752.3142, 298.257223563)",
+       1,
+       {"--format", "csv"},
+       "row,code,name,finding,detail\r\n"
+       "1,X,\"Say \"\"hi\"\"\",stale-b,\"B is 6356752.3142 m, but A and INV_F give "
+       "6356752.314245179 m (45.2 \u00b5m apart)\"\r\n"},
+      {"fields a spreadsheet would run as formulas, CSV; numbers stay as they are",
+       "('=HYPERLINK(\"http://x\";\"y\")', '-5', 6378137, 6356752.3142, 298.257223563), "
+       "('@SUM(A1)', '+1-2', 6378138, 6356753.3142, 298.257223563), "
+       "('-x', '+7030', 6378139, 6356754.3142, 298.257223563), "
+       "(char(9) || 'tab', '1e5', 6378140, 6356755.3142, 298.257223563)",
+       4,
+       {"--format", "csv"},
+       "row,code,name,finding,detail\r\n"
+       "1,-5,\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\",stale-b,\"B is 6356752.3142 m, but A "
+       "and INV_F give 6356752.314245179 m (45.2 \u00b5m apart)\"\r\n"
+       "2,\"'+1-2\",\"'@SUM(A1)\",stale-b,\"B is 6356753.3142 m, but A and INV_F give "
+       "6356753.310892369 m (3.31 mm apart)\"\r\n"
+       "3,+7030,\"'-x\",stale-b,\"B is 6356754.3142 m, but A and INV_F give "
+       "6356754.307539558 m (6.66 mm apart)\"\r\n"
+       "4,1e5,\\x09tab,stale-b,\"B is 6356755.3142 m, but A and INV_F give 6356755.304186747 m "
+       "(10 mm apart)\"\r\n"},
       {"B rounded to 0.1 mm",
        "('X', 'X', 6378137, 6356752.3142, 298.257223563)",
        1,
@@ -229,6 +296,18 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        {},
        "row 1 (X, X): A is 63781370 m, outside 6,300,000 to 6,400,000 m (a plausibility range, "
        "not a rule: a slipped digit?)\n"},
+      {"A in feet",
+       "('X', 'X', 20925646.325, 20925646.325 - 20925646.325 / 298.257223563, 298.257223563)",
+       1,
+       {},
+       "row 1 (X, X): A is 20925646.325 m, outside 6,300,000 to 6,400,000 m (a plausibility "
+       "range, not a rule: A in feet? 20925646.325 ft is 6378137.000 m)\n"},
+      {"f typed for 1/f",
+       "('X', 'X', 6378137, 6378137 - 6378137 / 0.0033528106647474805, 0.0033528106647474805)",
+       1,
+       {},
+       "row 1 (X, X): INV_F is 0.0033528106647474805, outside 250 to 350 (a plausibility range, "
+       "not a rule: 1/f typed as f? 1/0.0033528106647474805 is 298.2572236)\n"},
       {"a slipped digit in INV_F",
        "('X', 'X', 6378137, 6375998.531424518, 2982.57223563)",
        1,
@@ -285,8 +364,32 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        "6356752.314140356, 298.257222101)",
        3,
        {"--epsg"},
-       "row 3 (M1, Mine): A and INV_F are the same as those of 2 rows with other codes, the "
-       "first the code 7019 (row 1)\n"},
+       "row 3 (M1, Mine): note: A and INV_F are the same as those of the code 7019 (row 1); 3 "
+       "rows share them\n"},
+      {"EPSG: a name that is one of PROJ's aliases of the code, with blanks or underscores",
+       "('Krasovsky 1940', '7024', 6378245, 6378245 - 6378245 / 298.3, 298.3), "
+       "('WGS_1984', '7030', 6378137, 6356752.3142451793, 298.257223563), "
+       "('grs 1980', '7019', 6378137, 6378137 - 6378137 / 298.257222101, 298.257222101), "
+       "('Krasovsky_1940', '7022', 6378388, 6378388 - 6378388 / 297.0, 297)",
+       4,
+       {"--epsg"},
+       // Not the name in another case, nor another code's alias.
+       "row 3 (7019, grs 1980): NAME is 'grs 1980'; EPSG 7019 is 'GRS 1980'\n"
+       "row 4 (7022, Krasovsky_1940): NAME is 'Krasovsky_1940'; EPSG 7022 is 'International "
+       "1924'\n"},
+      {"EPSG: 1/f 5e-6 off, so no figure EPSG gives the two codes",
+       "('GRS 1980', '7019', 6378137, 6378137 - 6378137 / 298.257227101, 298.257227101), "
+       "('CGCS2000', '1024', 6378137, 6378137 - 6378137 / 298.257227101, 298.257227101)",
+       2,
+       {"--epsg"},
+       "row 1 (7019, GRS 1980): INV_F is 298.257227101; EPSG 7019 gives 298.257222101 "
+       "(\u0394(1/f) +5e-06)\n"
+       "row 2 (1024, CGCS2000): INV_F is 298.257227101; EPSG 1024 gives 298.257222101 "
+       "(\u0394(1/f) +5e-06)\n"
+       "row 1 (7019, GRS 1980): note: A and INV_F are the same as those of the code 1024 (row "
+       "2)\n"
+       "row 2 (1024, CGCS2000): note: A and INV_F are the same as those of the code 7019 (row "
+       "1)\n"},
       {"EPSG: unknown and non-numeric codes",
        "('Mine', '9999', 6378137, 6356752.3142451793, 298.257223563), "
        "('Mine too', 'M1', 6378137, 6356752.3142451793, 298.25722356)",
@@ -298,10 +401,12 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
     SCOPED_TRACE(c.name);
     WriteTable(c.rows);
     const bool csv = Has(c.arguments, "csv");
-    const std::size_t findings = Lines(c.output) - (csv ? 1 : 0);
+    const std::size_t notes = NoteLines(c.output);
+    const std::size_t findings = Lines(c.output) - (csv ? 1 : 0) - notes;
     const CommandResult result = Check(c.arguments);
-    EXPECT_EQ(result.output,
-              c.output + (csv ? "" : Summary(c.rowCount, findings, Has(c.arguments, "--epsg"))));
+    EXPECT_EQ(
+        result.output,
+        c.output + (csv ? "" : Summary(c.rowCount, findings, Has(c.arguments, "--epsg"), notes)));
     EXPECT_EQ(result.exitCode, findings == 0 ? 0 : 1);
     EXPECT_EQ(result.errors, "");
   }
