@@ -80,12 +80,17 @@ TEST_F(FixStaleB, RewritesOnlyABItCanTrustAndNamesEveryOtherRow) {
       "('GRS 1980', '7019', 6378137, 6356752.314140356, 298.257222011), "
       "('Mine', 'M1', 6378137, 6356752, 298.257223563)";
   const std::string range = " (a plausibility range, not a rule: a slipped digit?)";
+  // An INV_F between 0 and 1 reads as f typed for 1/f: the checker's hint.
+  const auto asF = [](const std::string& inverse) {
+    return " (a plausibility range, not a rule: 1/f typed as f? " + inverse + ")";
+  };
   const std::string left =
       "row 2 (X1, One): B 1 m left as it is: INV_F is 1, outside 250 to 350" + range + "\n" +
-      "row 3 (X2, Half): B 1 m left as it is: INV_F is 0.5, outside 250 to 350" + range + "\n" +
+      "row 3 (X2, Half): B 1 m left as it is: INV_F is 0.5, outside 250 to 350" +
+      asF("1/0.5 is 2") + "\n" +
       "row 4 (X3, Negative): B 1 m left as it is: INV_F is -298.257223563, outside 250 to 350" +
       range + "\n" + "row 5 (X4, Tiny): B 1 m left as it is: INV_F is 1e-300, outside 250 to 350" +
-      range + "\n" +
+      asF("1/1e-300 is 1e+300") + "\n" +
       "row 6 (X5, Huge): B 1 m left as it is: A is 1e+308 m, outside 6,300,000 to 6,400,000 m" +
       range + "\n" +
       "row 7 (X6, Negative A): B 1 m left as it is: A is -6378137 m, outside 6,300,000 to "
@@ -93,7 +98,7 @@ TEST_F(FixStaleB, RewritesOnlyABItCanTrustAndNamesEveryOtherRow) {
       range + "\n" +
       "row 8 (X7, WGS 84 f): B 1 m left as it is: INV_F is 0.0033528106647474805, outside 250 "
       "to 350" +
-      range + "\n" +
+      asF("1/0.0033528106647474805 is 298.2572236") + "\n" +
       // The slipped 1/f of GRS 1980: B agrees with EPSG's 1/f, not with the
       // table's, and is kept as the evidence.
       "row 9 (7019, GRS 1980): B 6356752.314140356 m left as it is: INV_F is 298.257222011; "
