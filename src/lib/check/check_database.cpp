@@ -33,7 +33,7 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
                             const std::function<void(const TFinding&)>& report) {
   // One thread uses the connection: SQLite need not lock a mutex for each
   // value read.
-  const TPlainDatabase file(database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  const TPlainDatabase file(database, TPlainDatabase::TForReading{SQLITE_OPEN_NOMUTEX});
   file.Exec("BEGIN");  // both passes see the same rows
   TEllipsoidRowReader reader(file);
   TPlainStatement count(file, "SELECT COUNT(*) FROM ELLIPSOIDS");

@@ -1,5 +1,6 @@
 #include "lib/launch/launch.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include "lib/location/database_location.h"
 #include "lib/safety_copies/change_stamp.h"
+#include "lib/safety_copies/copy_names.h"
 
 extern char** environ;
 
@@ -44,7 +46,48 @@ void RunAndWait(std::vector<std::string> argv) {
   }
 }
 
+// A file read through a descriptor of its own, closed when it goes; one that
+// cannot be opened reads as missing.
+class TDescriptorSource : public TStampSource {
+ public:
+  explicit TDescriptorSource(const std::string& path)
+      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+  ~TDescriptorSource() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  TDescriptorSource(const TDescriptorSource&) = delete;
+  TDescriptorSource& operator=(const TDescriptorSource&) = delete;
+
+  bool Opened() const { return fd_ >= 0; }
+  bool Read(unsigned char* bytes, std::size_t size, std::int64_t offset) const override {
+    return fd_ >= 0 && pread(fd_, bytes, size, offset) == ssize_t(size);
+  }
+  std::int64_t Size() const override {
+    struct stat status;
+    return fd_ >= 0 && fstat(fd_, &status) == 0 ? status.st_size : 0;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+bool NeedsSafetyCopy(const std::string& database) {
+  const std::string path = ResolvedPath(database);
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return errno != ENOENT;  // the copy program reports it
+  // Opening anything else could block (a FIFO): the copy program refuses it.
+  if (!S_ISREG(file.st_mode)) return true;
+  if (file.st_size == 0) return false;
+  const TDescriptorSource main(path);
+  if (!main.Opened()) return true;
+  const TCopyRecord record = ReadCopyRecord(database);
+  struct stat copy;
+  return record.copyName.empty() ||
+         record.stamp != ChangeStamp(file, main, TDescriptorSource(path + "-wal")) ||
+         stat((SafetyCopyDirectory() + "/" + record.copyName).c_str(), &copy) != 0;
+}
 
 bool MayNeedSeeding(const char* database) {
   struct stat entry;

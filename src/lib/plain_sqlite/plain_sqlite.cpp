@@ -11,6 +11,51 @@ TPlainDatabase::TPlainDatabase(const std::string& path, int flags, int busyMilli
   sqlite3_busy_timeout(db_, busyMilliseconds);
 }
 
+namespace {
+
+bool NeedsRollingBack(int result) {
+  return result == SQLITE_READONLY_ROLLBACK || result == SQLITE_READONLY_RECOVERY;
+}
+
+// The first read, which meets an interrupted program's journal if any.
+int ProbeRead(sqlite3* db) {
+  return sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+}
+
+// Rolls back through a connection that may write; its result code.
+int RollBack(const std::string& path, int busyMilliseconds) {
+  sqlite3* writer = nullptr;
+  int result = sqlite3_open_v2(path.c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr);
+  if (result == SQLITE_OK) {
+    sqlite3_extended_result_codes(writer, 1);
+    sqlite3_db_config(writer, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(writer, busyMilliseconds);
+    result = ProbeRead(writer);
+  }
+  sqlite3_close(writer);
+  return result;
+}
+
+}  // namespace
+
+TPlainDatabase::TPlainDatabase(const std::string& path, TForReading reading, int busyMilliseconds)
+    : TPlainDatabase(path, SQLITE_OPEN_READONLY | reading.extraFlags, busyMilliseconds) {
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  const int first = ProbeRead(db_);
+  if (!NeedsRollingBack(first)) return;  // other errors show in the caller's own reads
+  const int recovered = RollBack(path, busyMilliseconds);
+  if (!NeedsRollingBack(ProbeRead(db_))) return;
+  const std::string journal = path + (first == SQLITE_READONLY_ROLLBACK ? "-journal" : "-wal");
+  throw TSqliteError(path,
+                     "a program writing to it was interrupted and left " + journal +
+                         ", which only a program allowed to write to the file and its folder "
+                         "can roll back (" +
+                         sqlite3_errstr(recovered) +
+                         "): open the file once with the editor as a user who may write to "
+                         "it, then try again",
+                     first);
+}
+
 void TPlainDatabase::Exec(const char* sql) const {
   if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail();
 }

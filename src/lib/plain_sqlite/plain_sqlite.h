@@ -29,6 +29,19 @@ class TPlainDatabase {
   // Opens `path` with the sqlite3_open_v2 `flags`; busy statements wait up
   // to `busyMilliseconds` for other connections' locks.
   TPlainDatabase(const std::string& path, int flags, int busyMilliseconds = 2000);
+
+  struct TForReading {
+    int extraFlags = 0;  // SQLITE_OPEN_NOMUTEX, say
+  };
+  // Opens `path` read-only, to read the last committed state. A transaction
+  // that an interrupted program left behind (a hot journal, or a WAL that
+  // needs recovery) is first rolled back through a short read-write
+  // connection: SQLite's own recovery, which the next program allowed to
+  // write the file would make on its first read. Where that cannot be done
+  // (the file or its folder is not writable) it throws a TSqliteError that
+  // names the journal and what to do. Creates nothing, and never checkpoints
+  // a WAL on closing.
+  TPlainDatabase(const std::string& path, TForReading, int busyMilliseconds = 2000);
   ~TPlainDatabase() { sqlite3_close(db_); }
   TPlainDatabase(const TPlainDatabase&) = delete;
   TPlainDatabase& operator=(const TPlainDatabase&) = delete;

@@ -139,7 +139,8 @@ std::string InsertStatement(const std::vector<std::string>& columns) {
 // rolled back when the connection closes.
 TRestoreResult WriteRows(const std::string& path, const std::string& code, const TRows& found,
                          bool replace, bool dryRun) {
-  const TPlainDatabase database(path, dryRun ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+  const TPlainDatabase database = dryRun ? TPlainDatabase(path, TPlainDatabase::TForReading{})
+                                         : TPlainDatabase(path, SQLITE_OPEN_READWRITE);
   database.Exec(dryRun ? "BEGIN" : "BEGIN IMMEDIATE");
   const TRows current = RowsOfCode(database, code);
   TRestoreResult result;

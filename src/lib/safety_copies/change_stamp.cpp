@@ -1,11 +1,6 @@
 #include "lib/safety_copies/change_stamp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -20,86 +15,58 @@ std::uint32_t BigEndian32(const unsigned char* bytes) {
          std::uint32_t(bytes[2]) << 8 | std::uint32_t(bytes[3]);
 }
 
-// A file descriptor closed when it goes.
-class TReadOnlyFile {
- public:
-  explicit TReadOnlyFile(const std::string& path)
-      : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
-  ~TReadOnlyFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  TReadOnlyFile(const TReadOnlyFile&) = delete;
-  TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
-
-  bool Opened() const { return fd_ >= 0; }
-  // True when all `size` bytes at `offset` were read.
-  bool Read(unsigned char* bytes, std::size_t size, off_t offset) const {
-    return pread(fd_, bytes, size, offset) == ssize_t(size);
-  }
-  off_t Size() const {
-    struct stat status;
-    return fstat(fd_, &status) == 0 ? status.st_size : 0;
-  }
-
- private:
-  int fd_;
-};
-
 // The WAL file's generation (its salts and checkpoint sequence) and its last
 // committed frame: frames of an earlier generation that a reset left behind
 // carry other salts, and frames after the last commit are a transaction
-// still being written.
-std::string WalStamp(const std::string& walPath) {
-  const TReadOnlyFile wal(walPath);
+// still being written. A generation is written from the first frame on, so
+// its frames come first and bisection finds where they end.
+std::string WalStamp(const TStampSource& wal) {
   unsigned char header[32];
-  if (!wal.Opened() || !wal.Read(header, sizeof header, 0)) return "wal none";
+  if (!wal.Read(header, sizeof header, 0)) return "wal none";
   const std::uint32_t magic = BigEndian32(header);
   const std::uint32_t pageSize = BigEndian32(header + 8);
   if ((magic != 0x377f0682 && magic != 0x377f0683) || pageSize < 512 || pageSize > 65536)
     return "wal none";
   const std::uint32_t salt1 = BigEndian32(header + 16), salt2 = BigEndian32(header + 20);
-  const off_t frameSize = off_t(pageSize) + 24, size = wal.Size();
-  std::uint64_t frames = 0, committed = 0;
-  std::uint32_t checksum1 = 0, checksum2 = 0;
+  const std::int64_t frameSize = std::int64_t(pageSize) + 24;
+  const std::int64_t size = wal.Size();
+  const std::int64_t frames = size < 32 ? 0 : (size - 32) / frameSize;
   unsigned char frame[24];
-  for (off_t offset = 32; offset + frameSize <= size; offset += frameSize) {
-    if (!wal.Read(frame, sizeof frame, offset) || BigEndian32(frame + 8) != salt1 ||
-        BigEndian32(frame + 12) != salt2)
-      break;
-    ++frames;
-    if (BigEndian32(frame + 4) != 0) {  // a commit frame
-      committed = frames;
-      checksum1 = BigEndian32(frame + 16);
-      checksum2 = BigEndian32(frame + 20);
-    }
+  // Frame `index` (1-based) read into `frame`, and whether it is of this
+  // generation.
+  const auto current = [&](std::int64_t index) {
+    return wal.Read(frame, sizeof frame, 32 + (index - 1) * frameSize) &&
+           BigEndian32(frame + 8) == salt1 && BigEndian32(frame + 12) == salt2;
+  };
+  std::int64_t low = 0, high = frames;  // frames 1..low are of this generation
+  while (low < high) {
+    const std::int64_t middle = low + (high - low + 1) / 2;
+    if (current(middle))
+      low = middle;
+    else
+      high = middle - 1;
   }
-  if (committed == 0) return "wal none";
-  std::ostringstream stamp;
-  stamp << "wal " << salt1 << " " << salt2 << " " << BigEndian32(header + 12) << " " << committed
-        << " " << checksum1 << " " << checksum2;
-  return stamp.str();
+  for (std::int64_t index = low; index >= 1; --index) {
+    if (!current(index) || BigEndian32(frame + 4) == 0) continue;  // not a commit frame
+    std::ostringstream stamp;
+    stamp << "wal " << salt1 << " " << salt2 << " " << BigEndian32(header + 12) << " " << index
+          << " " << BigEndian32(frame + 16) << " " << BigEndian32(frame + 20);
+    return stamp.str();
+  }
+  return "wal none";
 }
 
 }  // namespace
 
-std::string ChangeStamp(const std::string& database) {
-  const std::string path = ResolvedPath(database);
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return "";
-    throw std::runtime_error(database + ": " + std::strerror(errno));
-  }
-  // Opening anything else could block (a FIFO): the copy reports it.
-  if (!S_ISREG(status.st_mode)) throw std::runtime_error(database + ": not a regular file");
-  if (status.st_size == 0) return "";
-  const TReadOnlyFile file(path);
-  if (!file.Opened()) throw std::runtime_error(database + ": " + std::strerror(errno));
+std::string ChangeStamp(const struct stat& file, const TStampSource& main,
+                        const TStampSource& wal) {
   unsigned char header[100] = {};
-  file.Read(header, sizeof header, 0);  // a shorter file is no database; its size tells
+  main.Read(header, sizeof header, 0);  // a shorter file is no database; its size tells
+  constexpr int kWalFormat = 2;         // the header's write and read versions in WAL mode
   std::ostringstream stamp;
-  stamp << "file " << status.st_ino << " " << status.st_size << " " << status.st_mtim.tv_sec << "."
-        << status.st_mtim.tv_nsec << " " << BigEndian32(header + 24) << " "
-        << WalStamp(path + "-wal");
+  stamp << "file " << file.st_ino << " " << file.st_size << " " << file.st_mtim.tv_sec << "."
+        << file.st_mtim.tv_nsec << " " << BigEndian32(header + 24) << " "
+        << (header[18] == kWalFormat ? WalStamp(wal) : "wal none");
   return stamp.str();
 }
 
@@ -130,18 +97,5 @@ void WriteCopyRecord(const std::string& database, const TCopyRecord& record) {
     const int error = errno;
     std::remove(partial.c_str());
     throw std::runtime_error(path + ": " + std::strerror(error));
-  }
-}
-
-bool NeedsSafetyCopy(const std::string& database) {
-  try {
-    const std::string stamp = ChangeStamp(database);
-    if (stamp.empty()) return false;
-    const TCopyRecord record = ReadCopyRecord(database);
-    struct stat copy;
-    return record.copyName.empty() || record.stamp != stamp ||
-           stat((SafetyCopyDirectory() + "/" + record.copyName).c_str(), &copy) != 0;
-  } catch (const std::exception&) {
-    return true;  // the copy program reports what is wrong
   }
 }

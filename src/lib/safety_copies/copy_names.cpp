@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "lib/location/database_location.h"
+#include "lib/safety_copies/sha256.h"
 
 namespace fs = std::filesystem;
 
@@ -19,10 +20,22 @@ namespace {
 constexpr std::string_view kExtension = ".s3db";
 constexpr std::string_view kDamaged = "-damaged";
 constexpr std::size_t kTimeLength = std::string_view("2026-12-15T140541.123Z").size();
+constexpr std::size_t kTagLength = 32;  // hex digits: 128 bits of SHA-256
 
-// Copies are "<stem>-<time>-<tag>[-damaged].s3db".
+// Copies are "<stem>-<time>-<tag>[-damaged].s3db", the stem that of the file
+// the links lead to, whatever name reached it.
 std::string NamePrefix(const std::string& database) {
-  return fs::path(database).stem().string() + "-";
+  return fs::path(ResolvedPath(database)).stem().string() + "-";
+}
+
+// The tag of the names copies had before they carried CopyTag: eight hex
+// digits of a 32-bit hash of the resolved path, which two paths can share.
+std::string OlderTag(const std::string& database) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const unsigned char byte : ResolvedPath(database)) hash = (hash ^ byte) * 16777619u;
+  char tag[9];
+  std::snprintf(tag, sizeof tag, "%08x", hash);
+  return tag;
 }
 
 // "2026-12-15T140541.123Z" -> "2026-12-15 14:05:41.123 UTC".
@@ -89,11 +102,7 @@ std::string ResolvedPath(const std::string& path) {
 }
 
 std::string CopyTag(const std::string& database) {
-  std::uint32_t hash = 2166136261u;  // FNV-1a
-  for (const unsigned char byte : ResolvedPath(database)) hash = (hash ^ byte) * 16777619u;
-  char tag[9];
-  std::snprintf(tag, sizeof tag, "%08x", hash);
-  return tag;
+  return Sha256Hex(ResolvedPath(database)).substr(0, kTagLength);
 }
 
 std::string CopyName(const std::string& database, const std::string& time, bool damaged) {
@@ -103,37 +112,47 @@ std::string CopyName(const std::string& database, const std::string& time, bool 
 }
 
 std::string TimeInName(std::chrono::system_clock::time_point moment) {
-  const auto milliseconds =
-      std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()).count();
-  const time_t seconds = milliseconds / 1000;
-  tm utc{};
-  gmtime_r(&seconds, &utc);
+  using namespace std::chrono;
+  // Any time the clock gives is named in the shape the list reads: before
+  // 1970 too (floor, not truncation), and held to the years 0000 to 9999.
+  constexpr sys_days kFirst = year(0) / January / 1, kLast = year(9999) / December / 31;
+  const auto clamped =
+      std::clamp(time_point_cast<milliseconds>(moment), time_point_cast<milliseconds>(kFirst),
+                 time_point_cast<milliseconds>(kLast) + days(1) - milliseconds(1));
+  const sys_days day = floor<days>(clamped);
+  const year_month_day date(day);
+  const hh_mm_ss time(clamped - day);
   char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H%M%S", &utc);
-  std::snprintf(text + length, sizeof text - length, ".%03dZ", int(milliseconds % 1000));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d%02d%02d.%03dZ", int(date.year()),
+                unsigned(date.month()), unsigned(date.day()), int(time.hours().count()),
+                int(time.minutes().count()), int(time.seconds().count()),
+                int(time.subseconds().count()));
   return text;
 }
 
 std::vector<TSafetyCopy> SafetyCopiesOf(const std::string& database) {
-  const std::string prefix = NamePrefix(database);
-  // Built by appending: GCC 12 warns falsely of "-" + a string (-Wrestrict).
-  std::string intact = "-";
-  intact.append(CopyTag(database));
-  std::string damaged = intact;
-  intact.append(kExtension);
-  damaged.append(kDamaged).append(kExtension);
+  const std::string prefix = NamePrefix(database), tag = CopyTag(database),
+                    olderTag = OlderTag(database);
   std::vector<TSafetyCopy> copies;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(SafetyCopyDirectory(), error)) {
-    const std::string name = entry.path().filename().string();
-    const bool isDamaged = name.ends_with(damaged);
-    const std::string& suffix = isDamaged ? damaged : intact;
-    if (name.size() != prefix.size() + kTimeLength + suffix.size() || !name.starts_with(prefix) ||
-        !name.ends_with(suffix))
-      continue;
-    const std::string time = name.substr(prefix.size(), kTimeLength);
-    if (!IsTimeInName(time)) continue;
-    copies.push_back({entry.path().string(), time, ReadableTime(time), isDamaged});
+    std::string_view name = entry.path().filename().native();
+    if (!name.ends_with(kExtension)) continue;
+    name.remove_suffix(kExtension.size());
+    const bool damaged = name.ends_with(kDamaged);
+    if (damaged) name.remove_suffix(kDamaged.size());
+    // "<stem>-<time>-<tag>": the tag, and the time before it.
+    const std::size_t dash = name.rfind('-');
+    if (dash == std::string_view::npos || dash < kTimeLength + 1) continue;
+    const std::string_view nameTag = name.substr(dash + 1);
+    const std::string_view time = name.substr(dash - kTimeLength, kTimeLength);
+    const std::string_view stem = name.substr(0, dash - kTimeLength);
+    if (!IsTimeInName(time) || !stem.ends_with('-')) continue;
+    const bool own = nameTag == tag && std::string(stem) == prefix;
+    const bool older = nameTag == olderTag;  // any stem: it came from the name as spelled
+    if (!own && !older) continue;
+    copies.push_back(
+        {entry.path().string(), std::string(time), ReadableTime(time), damaged, older});
   }
   std::sort(copies.begin(), copies.end(), [](const TSafetyCopy& a, const TSafetyCopy& b) {
     return a.time != b.time ? a.time < b.time : a.path < b.path;

@@ -90,11 +90,22 @@ class TPartialCopy {
   TPartialCopy& operator=(const TPartialCopy&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Gives the copy the database's permission bits and its name.
-  void KeepAs(const std::string& path) {
+  // Gives the copy the database's permission bits and the name `path`,
+  // unless a file of that name exists: then false, and nothing is replaced.
+  bool KeepAs(const std::string& path) {
     if (chmod(path_.c_str(), mode_) != 0) throw SystemError(path_);
-    if (std::rename(path_.c_str(), path.c_str()) != 0) throw SystemError("cannot name " + path);
+    if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return false;
+      // A file system without that rename: a link, which never replaces either.
+      if (errno != EINVAL && errno != ENOSYS) throw SystemError("cannot name " + path);
+      if (link(path_.c_str(), path.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        throw SystemError("cannot name " + path);
+      }
+      std::remove(path_.c_str());
+    }
     kept_ = true;
+    return true;
   }
 
  private:
@@ -103,14 +114,47 @@ class TPartialCopy {
   bool kept_ = false;
 };
 
-// SQLite's online backup of the whole file. Another program's write makes the
-// source briefly unreadable; the copy waits up to two seconds for it, here
-// alone (the source's connection waits for nobody).
-void CopyDatabase(const std::string& database, const std::string& copy) {
-  const TPlainDatabase source(database, SQLITE_OPEN_READONLY, 0);
-  const TPlainDatabase target(copy, SQLITE_OPEN_READWRITE);
+// The errors that are the copy's own (its directory's disk, its permissions)
+// rather than the database's.
+bool IsCopysError(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_FULL || primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+         code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC || code == SQLITE_IOERR_TRUNCATE;
+}
+
+// One of the caller's connection's files, read through SQLite's own handle
+// (xRead never opens or closes a descriptor); missing when SQLite has none
+// open (the WAL of a database in rollback mode).
+class TSqliteFileSource : public TStampSource {
+ public:
+  TSqliteFileSource(sqlite3* db, int pointerOperation) {
+    if (sqlite3_file_control(db, "main", pointerOperation, &file_) != SQLITE_OK ||
+        file_ == nullptr || file_->pMethods == nullptr)
+      file_ = nullptr;
+  }
+  bool Read(unsigned char* bytes, std::size_t size, std::int64_t offset) const override {
+    return file_ != nullptr && file_->pMethods->xRead(file_, bytes, int(size), offset) == SQLITE_OK;
+  }
+  std::int64_t Size() const override {
+    sqlite3_int64 size = 0;
+    return file_ != nullptr && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK ? size : 0;
+  }
+
+ private:
+  sqlite3_file* file_ = nullptr;
+};
+
+std::runtime_error CopysError(const std::string& directory, const std::string& text) {
+  return std::runtime_error(directory + ": the copy cannot be written: " + text);
+}
+
+// SQLite's online backup of the whole file from `source`. Another program's
+// write makes the source briefly unreadable; the copy waits up to two seconds
+// for it.
+void Backup(const TPlainDatabase& source, const TPlainDatabase& target,
+            const std::string& directory) {
   sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
-  if (backup == nullptr) target.Fail();
+  if (backup == nullptr) throw CopysError(directory, sqlite3_errmsg(target.Handle()));
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   int result;
   while ((result = sqlite3_backup_step(backup, -1)) == SQLITE_BUSY || result == SQLITE_LOCKED) {
@@ -118,12 +162,59 @@ void CopyDatabase(const std::string& database, const std::string& copy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   const int finished = sqlite3_backup_finish(backup);
-  if (result != SQLITE_DONE)
-    throw std::runtime_error(database + ": " +
-                             sqlite3_errstr(finished != SQLITE_OK ? finished : result));
+  if (result == SQLITE_DONE) return;
+  const int code = finished != SQLITE_OK ? finished : result;
+  if (IsCopysError(code)) throw CopysError(directory, sqlite3_errstr(code));
+  throw TSqliteError(source.Path(), sqlite3_errstr(code), code);
+}
+
+// The main file's bytes as they are, through SQLite's handle: in rollback
+// mode, under the caller's write lock and before its first write, they are
+// the last committed state, and nobody else can change them.
+void CopyBytes(const TStampSource& main, const std::string& copy, const std::string& directory) {
+  const int fd = open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw CopysError(directory, std::strerror(errno));
+  std::vector<unsigned char> chunk(1 << 16);
+  const std::int64_t size = main.Size();
+  bool written = true;
+  for (std::int64_t offset = 0; written && offset < size; offset += std::int64_t(chunk.size())) {
+    const std::size_t length = std::size_t(std::min<std::int64_t>(size - offset, chunk.size()));
+    if (!main.Read(chunk.data(), length, offset)) {
+      close(fd);
+      throw std::runtime_error("the database cannot be read whole");
+    }
+    written = pwrite(fd, chunk.data(), length, offset) == ssize_t(length);
+  }
+  const int error = errno;
+  written = written && fsync(fd) == 0;
+  close(fd);
+  if (!written) throw CopysError(directory, std::strerror(error != 0 ? error : errno));
+}
+
+// A copy of what `held` sees. Outside a transaction, SQLite's backup from
+// `held` itself. Inside the caller's write transaction SQLite's backup cannot
+// read from the writing connection: in rollback mode the file's bytes are
+// copied through `held`'s own handle; in WAL mode, where the caller's write
+// lock leaves readers be, a second connection of SQLite's own reads the same
+// last commit (SQLite keeps the descriptors of a file open while any of its
+// connections in the process holds a lock on it, so its closing drops none).
+void CopyDatabase(const TPlainDatabase& held, const TStampSource& main, bool walMode,
+                  const std::string& copy, const std::string& directory) {
+  if (sqlite3_txn_state(held.Handle(), "main") != SQLITE_TXN_WRITE) {
+    Backup(held, TPlainDatabase(copy, SQLITE_OPEN_READWRITE), directory);
+  } else if (walMode) {
+    const TPlainDatabase reader(sqlite3_db_filename(held.Handle(), "main"), SQLITE_OPEN_READONLY);
+    Backup(reader, TPlainDatabase(copy, SQLITE_OPEN_READWRITE), directory);
+  } else {
+    CopyBytes(main, copy, directory);
+  }
   // A copy of a WAL database is one too; in rollback mode, reading it later
   // (listing, restoring) leaves no -wal and -shm files beside it.
-  target.Exec("PRAGMA journal_mode=DELETE");
+  try {
+    TPlainDatabase(copy, SQLITE_OPEN_READWRITE).Exec("PRAGMA journal_mode=DELETE");
+  } catch (const TSqliteError& error) {
+    throw CopysError(directory, error.Text());
+  }
 }
 
 // The first finding of SQLite's quick check on the copy (which holds the
@@ -148,12 +239,13 @@ void Remove(const TSafetyCopy& copy) {
 }
 
 // Keeps the newest intact and the newest damaged copies dated up to `now`,
-// `taken` (of its kind) among them whatever its date.
+// `taken` (of its kind) among them whatever its date. Copies under older
+// names are left alone: they may be another database's.
 void RemoveCopiesRetentionLetsGo(const std::string& database, const std::string& now,
                                  const std::string& taken, bool takenDamaged) {
   std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
   std::erase_if(copies, [&](const TSafetyCopy& copy) {
-    return copy.time > now || fs::path(copy.path).filename() == taken;
+    return copy.olderName || copy.time > now || fs::path(copy.path).filename() == taken;
   });
   for (const bool damaged : {false, true}) {
     std::vector<TSafetyCopy> kind;
@@ -166,20 +258,34 @@ void RemoveCopiesRetentionLetsGo(const std::string& database, const std::string&
 
 }  // namespace
 
-TCopyResult TakeSafetyCopy(const std::string& database) {
-  const std::string now = TimeInName(std::chrono::system_clock::now());
+TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
+  sqlite3* db = held.Handle();
+  const int transaction = sqlite3_txn_state(db, "main");
+  if (transaction == SQLITE_TXN_READ)
+    throw std::logic_error("a safety copy is taken outside a transaction or in a write one");
+  // A first read opens the WAL file of a database in WAL mode; outside a
+  // transaction, the stamp is read before the copy's own read begins, so the
+  // copy holds at least what the stamp says (a later commit only makes the
+  // next start take another copy).
+  if (transaction == SQLITE_TXN_NONE) held.Exec("SELECT 1 FROM sqlite_schema LIMIT 1");
+  const std::string& database = held.Path();
   struct stat file;
-  if (stat(database.c_str(), &file) != 0) {
-    if (errno == ENOENT) return {TCopyOutcome::NoDatabase, {}};
-    throw SystemError(database);
-  }
-  if (file.st_size == 0) return {TCopyOutcome::NoDatabase, {}};
+  if (stat(sqlite3_db_filename(db, "main"), &file) != 0) throw SystemError(database);
+  if (file.st_size == 0) return {TCopyOutcome::NoDatabase, "", {}};
+  const TSqliteFileSource main(db, SQLITE_FCNTL_FILE_POINTER);
+  const std::string stamp =
+      ChangeStamp(file, main, TSqliteFileSource(db, SQLITE_FCNTL_JOURNAL_POINTER));
+  unsigned char format = 0;  // the header's write version: 2 in WAL mode
+  main.Read(&format, 1, 18);
 
   const std::string directory = SafetyCopyDirectory();
   CreatePrivateDirectories(directory);
   const TDirectoryLock lock(directory);
   RemoveLeftovers(database, directory);
-  TCopyResult result{TCopyOutcome::Unchanged, {}};
+  // Taken under the lock: the copies are named in the order they are taken.
+  auto moment = std::chrono::system_clock::now();
+  const std::string now = TimeInName(moment);
+  TCopyResult result{TCopyOutcome::Unchanged, "", {}};
 
   // Reported once each; none counts, and none is removed.
   TCopyRecord record = ReadCopyRecord(database);
@@ -197,27 +303,59 @@ TCopyResult TakeSafetyCopy(const std::string& database) {
   const bool newlyReported = future != record.reportedFuture;
   record.reportedFuture = future;
 
-  const std::string stamp = ChangeStamp(database);  // before SQLite opens the file
   struct stat last;
   if (!record.copyName.empty() && record.stamp == stamp &&
       stat((directory + "/" + record.copyName).c_str(), &last) == 0) {
+    result.copyPath = directory + "/" + record.copyName;
     if (newlyReported) WriteCopyRecord(database, record);
     return result;
   }
 
-  const std::string name = CopyName(database, now, false);
-  TPartialCopy partial(directory + "/" + PartialCopyName(name), file.st_mode & 0777);
-  CopyDatabase(database, partial.Path());
+  TPartialCopy partial(directory + "/" + PartialCopyName(CopyName(database, now, false)),
+                       file.st_mode & 0777);
+  CopyDatabase(held, main, format == 2, partial.Path(), directory);
   const std::string finding = QuickCheckFinding(partial.Path());
-  const std::string kept = finding.empty() ? name : CopyName(database, now, true);
-  partial.KeepAs(directory + "/" + kept);
+  std::string kept = CopyName(database, TimeInName(moment), !finding.empty());
+  // A clock that repeats (or stands still) moves the time in the name on.
+  for (int tries = 0; !partial.KeepAs(directory + "/" + kept); ++tries) {
+    if (tries == 1000) throw std::runtime_error(directory + ": no free name for the copy");
+    moment += std::chrono::milliseconds(1);
+    kept = CopyName(database, TimeInName(moment), !finding.empty());
+  }
+  result.outcome = TCopyOutcome::Taken;
+  result.copyPath = directory + "/" + kept;
   if (!finding.empty())
     result.notes.push_back(database + " fails SQLite's quick check (" + finding +
                            "): its copy is kept as damaged, apart from the intact ones");
+  // Retention runs whatever becomes of the record, so that a record that
+  // cannot be written never piles up copies.
+  try {
+    RemoveCopiesRetentionLetsGo(database, now, kept, !finding.empty());
+  } catch (const std::exception& error) {
+    result.notes.push_back(std::string("the copy ") + result.copyPath + " was taken, but " +
+                           error.what());
+  }
   record.copyName = kept;
   record.stamp = stamp;
-  WriteCopyRecord(database, record);
-  result.outcome = TCopyOutcome::Taken;
-  RemoveCopiesRetentionLetsGo(database, now, kept, !finding.empty());
+  try {
+    WriteCopyRecord(database, record);
+  } catch (const std::exception& error) {
+    result.notes.push_back("the copy " + result.copyPath +
+                           " was taken, but its record could not be written (" + error.what() +
+                           "), so the next start takes another copy");
+  }
   return result;
+}
+
+TCopyResult TakeSafetyCopy(const std::string& database) {
+  struct stat file;
+  if (stat(database.c_str(), &file) != 0) {
+    if (errno == ENOENT) return {TCopyOutcome::NoDatabase, "", {}};
+    throw SystemError(database);
+  }
+  // Opening anything else could block (a FIFO).
+  if (!S_ISREG(file.st_mode)) throw std::runtime_error(database + ": not a regular file");
+  if (file.st_size == 0) return {TCopyOutcome::NoDatabase, "", {}};
+  const TPlainDatabase source(database, TPlainDatabase::TForReading{});
+  return TakeSafetyCopy(source);
 }

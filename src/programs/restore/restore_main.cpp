@@ -79,6 +79,8 @@ int List(const std::string& database) {
   for (const TSafetyCopy& copy : SafetyCopiesOf(database))
     std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path
               << (copy.damaged ? "  (damaged: the database failed SQLite's quick check)" : "")
+              << (copy.olderName ? "  (named by an older version: perhaps a copy of another file)"
+                                 : "")
               << "\n";
   return 0;
 }
