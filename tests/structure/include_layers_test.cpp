@@ -38,7 +38,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"gui/app", {"gui/window", "gui/controls", "lib/binding", "lib/data", "lib/rules"}},
     {"gui/window",
      {"gui/controls", "lib/binding", "lib/data", "lib/rules", "lib/figures", "lib/proj",
-      "lib/location", "lib/safety_copies"}},
+      "lib/location", "lib/safety_copies", "lib/check"}},
     {"gui/controls", {"lib/binding", "lib/data", "lib/rules"}},
     {"lib/binding", {"lib/data", "lib/rules"}},
     {"lib/data", {}},
