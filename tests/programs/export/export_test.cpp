@@ -170,10 +170,11 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
         WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-o", "WKT2:2019", "-q", "ACME:" + row.code});
     EXPECT_EQ(projinfo.exitCode, 0) << projinfo.errors;
     const std::string id = row.code == "X-1" ? "\"X-1\"" : row.code;
-    std::string name = row.name;
-    for (std::size_t quote = name.find('"'); quote != std::string::npos;
-         quote = name.find('"', quote + 2))
-      name.insert(quote, "\"");
+    std::string name;  // as WKT quotes it
+    for (char c : row.name) {
+      name += c;
+      if (c == '"') name += '"';
+    }
     EXPECT_EQ(projinfo.output,
               "ELLIPSOID[\"" + name + "\"," + Digits15(row.a) + "," + Digits15(row.invF) +
                   ",\n    LENGTHUNIT[\"metre\",1],\n    ID[\"ACME\"," + id + "]]\n");
@@ -263,4 +264,40 @@ TEST_F(ExportTest, CsvHoldsEveryRowAsStoredWithQuotesOnlyWhereNeeded) {
             "Krassowsky 1940,7024,6378245,6356863.0188,298.3\r\n"
             "Bessel 1841,\" 7004\",6377397.155,6356078.963,299.1528128\r\n");
   EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(ExportTest, WrongArgumentsAndAMissingDatabaseEndWith2AndMakeNothing) {
+  const std::string aux = Output("acme.db");
+  const std::string usage =
+      "Usage: ellipsoid-editor-export [--database FILE] --format proj-db --authority NAME\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::string missing = home.File("nowhere/datums.s3db");
+  const std::vector<Case> cases = {
+      {{}, "expects"},
+      {{"--format", "proj-db", "--output", aux}, "expects"},        // no authority
+      {{"--format", "proj-db", "--authority", "ACME"}, "expects"},  // no output
+      {{"--format", "proj-db", "--authority", "ACME", "--output", "-"}, "expects"},
+      {{"--format", "csv", "--authority", "ACME"}, "expects"},  // CSV has no IDs
+      {{"--format", "xml"}, "expects"},
+      {{"--format", "csv", "--force"}, "expects"},  // nothing to replace
+      {{"--format", "csv", "--format", "wkt"}, "expects"},
+      {{"--database", missing, "--format", "csv", "--output", aux}, "unable to open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandResult result = Export(c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find(c.errors), std::string::npos) << result.errors;
+    if (c.errors == "expects") {
+      EXPECT_TRUE(result.errors.ends_with(usage)) << result.errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(aux));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+  EXPECT_EQ(Export({"--version"}).output, "ellipsoid-editor-export " ELLIPSOID_VERSION "\n");
+  EXPECT_TRUE(Export({"--help"}).output.starts_with(usage));
 }

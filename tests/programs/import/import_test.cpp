@@ -288,3 +288,42 @@ TEST_F(ImportTest, KilledMidRunTheFileIsAsItWasAndTheNextImportGoesIn) {
   EXPECT_EQ(next.exitCode, 0) << next.errors;
   EXPECT_EQ(Stored(home.Database()).size(), 2u);
 }
+
+TEST_F(ImportTest, WrongArgumentsAndMissingFilesEndWith2AndWriteNothing) {
+  const std::string before = FileBytes(home.Database());
+  const std::string csv = Csv("NAME,CODE,A,INV_F\nNew,2001,6378137,298.3\n");
+  const std::string usage =
+      "Usage: ellipsoid-editor-import [--database FILE] [--dry-run] [--replace] CSV-FILE\n";
+  const std::string missing = home.File("nowhere/datums.s3db");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{}, "expects"},
+      {{csv, csv}, "expects"},
+      {{"--replace", "--replace", csv}, "expects"},
+      {{"--force", csv}, "expects"},
+      {{home.File("absent.csv")}, "absent.csv: No such file or directory"},
+      {{"--database", missing, csv}, "unable to open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandResult result = RunProgram(kImport, c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.errors.find(c.errors), std::string::npos) << result.errors;
+    if (c.errors == "expects") {
+      EXPECT_TRUE(result.errors.ends_with(usage)) << result.errors;
+    }
+    EXPECT_TRUE(FileBytes(home.Database()) == before);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+  EXPECT_TRUE(home.CopyNames().empty());
+  EXPECT_EQ(RunProgram(kImport, {"--version"}).output,
+            "ellipsoid-editor-import " ELLIPSOID_VERSION "\n");
+  // A file of a header alone imports nothing, and says so.
+  const CommandResult empty = RunProgram(kImport, {Csv("NAME,CODE,A,INV_F\r\n")});
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_EQ(empty.output, "No rows in " + home.File("import.csv") + "; nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+}
