@@ -103,7 +103,7 @@ TEST_F(ImportTest, AHandWrittenCsvMeetsTheRulesOfANewEntry) {
       Csv("\xEF\xBB\xBFinv_f,Code,NAME,A,B\r\n"
           "298.257222101,\" 7019\",\"GRS 1980, \"\"geodetic\"\"\",6378137,1\r\n"
           "\"298.3\",  7024 ,\"Krassowsky\r\n1940\",6.378245E6,\r\n"
-          "299.15281285,ΤΕΣΤ-1,  Ελλειψοειδές  ,6377483.8651929423,6356165.383\r\n");
+          "299.15281285,ΤΕΣΤ-1,  Ελλειψοειδές  ,6377483.8651929423,\"6356165.383\"\r\n");
   const CommandResult result = RunProgram(kImport, {csv});
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
@@ -326,4 +326,28 @@ TEST_F(ImportTest, WrongArgumentsAndMissingFilesEndWith2AndWriteNothing) {
   EXPECT_EQ(empty.exitCode, 0);
   EXPECT_EQ(empty.output, "No rows in " + home.File("import.csv") + "; nothing written\n");
   EXPECT_TRUE(FileBytes(home.Database()) == before);
+}
+
+TEST_F(ImportTest, AnInsertThatChangesNoRowUndoesTheWholeImport) {
+  // A trigger of the user's that drops one code silently: the statement
+  // succeeds and changes nothing.
+  ExecSql(home.Database(),
+          "CREATE TRIGGER keep_out BEFORE INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' "
+          "BEGIN SELECT RAISE(IGNORE); END");
+  const std::string before = FileBytes(home.Database());
+  const std::string csv = Csv(
+      "NAME,CODE,A,INV_F\n"
+      "First,2001,6378137,298.3\n"
+      "Dropped,2002,6378137,298.3\n");
+  const CommandResult result = RunProgram(kImport, {csv});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + home.Database() +
+                               ": inserting line 3 changed 0 rows, not 1; nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "the first row stayed";
+  EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+  // The next command: without that row the import goes in.
+  const CommandResult next =
+      RunProgram(kImport, {Csv("NAME,CODE,A,INV_F\nFirst,2001,6378137,298.3\n")});
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  EXPECT_EQ(Stored(home.Database()).size(), 2u);
 }
