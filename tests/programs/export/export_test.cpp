@@ -153,6 +153,11 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
     script += "e = pyproj.crs.Ellipsoid.from_authority('ACME', '" + row.code +
               "')\nprint(e.name, e.semi_major_metre.hex(), e.inverse_flattening.hex(), "
               "sep='|')\n";
+  // PROJ lists the authority and its codes beside its own only when the
+  // file has all of proj.db's schema.
+  script +=
+      "print('ACME' in pyproj.database.get_authorities(), "
+      "sorted(pyproj.database.get_codes('ACME', 'ELLIPSOID')))\n";
   const CommandResult pyproj = WithAuxDb(aux, {"/usr/bin/python3", "-c", script});
   ASSERT_EQ(pyproj.exitCode, 0) << pyproj.errors;
   std::string expected;
@@ -162,6 +167,7 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
     expected += row.name + "|" + Hex(std::strtod(Digits15(row.a).c_str(), nullptr)) + "|" +
                 Hex(std::strtod(Digits15(row.invF).c_str(), nullptr)) + "\n";
   }
+  expected += "True ['7024', '7030', 'X-1']\n";
   EXPECT_EQ(pyproj.output, expected);
 
   // projinfo, which prints 15 significant digits, finds each by its code.
@@ -211,6 +217,12 @@ TEST_F(ExportTest, AnExistingOutputIsReplacedOnlyWithForceAndPROJsAuthoritiesAre
     EXPECT_NE(refused.errors.find("authority"), std::string::npos) << refused.errors;
     EXPECT_EQ(FileBytes(aux), "the user's own file");
   }
+
+  // A run that fails once it has begun to write leaves the old file.
+  const CommandResult failed = Export(
+      {"--database", home.File("absent.s3db"), "--format", "csv", "--output", aux, "--force"});
+  EXPECT_EQ(failed.exitCode, 2);
+  EXPECT_EQ(FileBytes(aux), "the user's own file");
 
   const CommandResult replaced = run({"--force"}, "ACME");
   EXPECT_EQ(replaced.exitCode, 1) << replaced.errors;
