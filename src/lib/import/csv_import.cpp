@@ -1,5 +1,7 @@
 #include "lib/import/csv_import.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -16,9 +18,13 @@ struct TFileCloser {
 };
 using TCsvFile = std::unique_ptr<std::FILE, TFileCloser>;
 
+// The file is read twice (to decide, then to insert): a pipe cannot be.
 TCsvFile OpenCsv(const std::string& path) {
   TCsvFile file(std::fopen(path.c_str(), "rb"));
   if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
+  struct stat status;
+  if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    throw std::runtime_error(path + " is not a regular file; the import reads its file twice");
   return file;
 }
 

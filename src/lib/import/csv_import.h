@@ -9,7 +9,8 @@
 // its commit: it reads the file once to decide, takes a safety copy through
 // its own connection, then reads the file again and inserts each row in the
 // same transaction, checking that each statement changed what it should.
-// The file is read as a stream: memory grows with its codes, not its size.
+// The file is read as a stream, twice (so it must be a regular file, not a
+// pipe): memory grows with its codes, not its size.
 #pragma once
 
 #include <functional>

@@ -57,7 +57,7 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
       parsed.request.dryRun = true;
     } else if (argument == "--replace" && !parsed.request.replace) {
       parsed.request.replace = true;
-    } else if (!hasCsv && !argument.empty() && (!argument.starts_with("--") || argument == "-")) {
+    } else if (!hasCsv && !argument.empty() && !argument.starts_with("--")) {
       parsed.request.csv = argument;
       hasCsv = true;
     } else {
@@ -91,7 +91,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   TImportRequest& request = parsed->request;
-  if (request.csv == "-") request.csv = "/dev/stdin";
   try {
     if (!parsed->hasDatabase) request.database = DatabaseFilePath();
     const TImportResult result = ImportCsv(request, [&](const TImportedLine& line) {

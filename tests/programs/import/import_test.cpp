@@ -306,6 +306,7 @@ TEST_F(ImportTest, WrongArgumentsAndMissingFilesEndWith2AndWriteNothing) {
       {{"--force", csv}, "expects"},
       {{home.File("absent.csv")}, "absent.csv: No such file or directory"},
       {{"--database", missing, csv}, "unable to open"},
+      {{"/dev/stdin"}, "/dev/stdin is not a regular file; the import reads its file twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -335,10 +336,10 @@ TEST_F(ImportTest, AnInsertThatChangesNoRowUndoesTheWholeImport) {
           "CREATE TRIGGER keep_out BEFORE INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' "
           "BEGIN SELECT RAISE(IGNORE); END");
   const std::string before = FileBytes(home.Database());
-  const std::string csv = Csv(
-      "NAME,CODE,A,INV_F\n"
-      "First,2001,6378137,298.3\n"
-      "Dropped,2002,6378137,298.3\n");
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "First,2001,6378137,298.3\n"
+          "Dropped,2002,6378137,298.3\n");
   const CommandResult result = RunProgram(kImport, {csv});
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + home.Database() +
