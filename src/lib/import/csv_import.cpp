@@ -43,9 +43,11 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
   return rows;
 }
 
-// What the first reading decided for each row: its line, by code.
+// What the first reading decided for each row: its line, and the table's
+// rows it replaces, by code.
 struct TDecision {
   std::unordered_map<std::string, long> lineByCode;
+  std::unordered_map<std::string, long> replacedByCode;
   TImportResult result;
 };
 
@@ -88,6 +90,7 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database) 
         continue;
       }
       result.replaced += held->second;
+      decision.replacedByCode.emplace(code, held->second);
     }
     ++result.rows;
   }
@@ -136,13 +139,9 @@ TImportResult ImportCsv(const TImportRequest& request,
     return result;
   }
 
-  TPlainStatement count(database, "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CAST(CODE AS TEXT) = ?1");
   const auto replaces = [&](const TImportedRow& row) -> long {
-    if (!request.replace) return 0;
-    sqlite3_reset(count.Handle());
-    count.BindText(1, row.code);
-    count.Step();
-    return long(sqlite3_column_int64(count.Handle(), 0));
+    const auto held = decision.replacedByCode.find(row.code);
+    return held != decision.replacedByCode.end() ? held->second : 0;
   };
   if (request.dryRun) {
     ForEachDecidedRow(request, decision, [&](long line, const TImportedRow& row) {

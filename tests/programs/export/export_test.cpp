@@ -260,6 +260,25 @@ TEST_F(ExportTest, WhileAnotherProgramReadsTheFileTheExportReadsItAndWritesNothi
             "7030]]");
 }
 
+TEST_F(ExportTest, WhileAnotherProgramWritesTheFileTheExportEndsWith3AndMakesNothing) {
+  const std::string aux = Output("acme.db");
+  {
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    const CommandResult locked =
+        Export({"--format", "proj-db", "--authority", "ACME", "--output", aux});
+    EXPECT_EQ(locked.exitCode, 3);
+    EXPECT_EQ(locked.errors, "ellipsoid-editor-export: " + home.Database() +
+                                 " is locked by another program writing it; try again when it "
+                                 "is done; nothing was written\n");
+    EXPECT_FALSE(std::filesystem::exists(aux));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Path()), {}), 2)
+        << "the export left a file beside its output";
+  }
+  // The next command, once the writer is done.
+  EXPECT_EQ(Export({"--format", "proj-db", "--authority", "ACME", "--output", aux}).exitCode, 1);
+  EXPECT_TRUE(std::filesystem::exists(aux));
+}
+
 TEST_F(ExportTest, CsvHoldsEveryRowAsStoredWithQuotesOnlyWhereNeeded) {
   const CommandResult result = Export({"--format", "csv"});
   EXPECT_EQ(result.exitCode, 0) << result.errors;
