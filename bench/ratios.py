@@ -198,15 +198,44 @@ def transfer_scaling(runs=7):
     report("import of 100,000 rows / the same inserts via SQLite", median(imported) / median(inserted), 3)
 
 
+def home_with_large_wal(frames=36_000):
+    """The sample in WAL mode beside a WAL of `frames` committed frames (about
+    150 MB), and the connection that keeps it there: the editor's closing
+    checkpoints the WAL, but only the last connection removes it."""
+    home = home_with()
+    path = os.path.join(home, "data", "ellipsoid-editor", "datums.s3db")
+    db = sqlite3.connect(path, isolation_level=None)
+    db.execute("PRAGMA journal_mode=WAL")
+    db.execute("PRAGMA wal_autocheckpoint=0")
+    db.execute("PRAGMA synchronous=OFF")
+    db.execute("CREATE TABLE FILLER (X)")
+    db.execute("INSERT INTO FILLER WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+               " WHERE i < 20) SELECT randomblob(3000) FROM n")
+    while os.path.getsize(path + "-wal") < frames * (4096 + 24):
+        db.execute("UPDATE FILLER SET X = randomblob(3000)")
+    keeper = sqlite3.connect(path)
+    keeper.execute("SELECT COUNT(*) FROM ELLIPSOIDS").fetchall()
+    db.close()
+    return home, keeper
+
+
 def launcher_start(sample, display):
     """The desktop entry's command against the editor started directly, on
     the sample; the launcher's first run takes the safety copy, the others
     find the file unchanged, as a user's next sessions do. The launcher's own
     cost is a millisecond or two of a start ten times longer, so more runs
-    than elsewhere keep the machine's noise out of the figure."""
+    than elsewhere keep the machine's noise out of the figure. The same beside
+    a large WAL: telling that the file is unchanged costs the same whatever
+    the WAL's size."""
+    launcher = installed_launcher()
     (launched_time, _), (direct_time, _) = compare_shown(
-        [("shown", sample, installed_launcher()), ("shown", sample)], display, runs=60)
+        [("shown", sample, launcher), ("shown", sample)], display, runs=60)
     report("start-up, launcher / the editor started directly", launched_time / direct_time, 1.05)
+    large_wal, keeper = home_with_large_wal()
+    (launched_time, _), (direct_time, _) = compare_shown(
+        [("shown", large_wal, launcher), ("shown", large_wal)], display, runs=60)
+    keeper.close()
+    report("  the same beside a 150 MB WAL", launched_time / direct_time, 1.05)
 
 
 def with_xvfb(work):

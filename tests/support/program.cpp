@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -33,7 +34,7 @@ std::string ReadAll(int fd) {
 
 }  // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& argv) {
+CommandResult RunCommand(const std::vector<std::string>& argv, double deadlineSeconds) {
   int out[2];
   if (pipe(out) != 0) return {-1, "", ""};
   // Standard error goes to a file, so that neither pipe can fill while the
@@ -43,6 +44,7 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    if (deadlineSeconds > 0) setpgid(0, 0);
     dup2(out[1], STDOUT_FILENO);
     dup2(fileno(errors), STDERR_FILENO);
     close(out[0]);
@@ -50,10 +52,27 @@ CommandResult RunCommand(const std::vector<std::string>& argv) {
     Exec(argv);
   }
   close(out[1]);
+  std::atomic<bool> ended = false;
+  std::thread watcher;
+  if (deadlineSeconds > 0)
+    watcher = std::thread([&] {
+      const auto start = std::chrono::steady_clock::now();
+      const auto passed = [&](double seconds) {
+        return std::chrono::steady_clock::now() - start > std::chrono::duration<double>(seconds);
+      };
+      while (!ended && !passed(deadlineSeconds))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!ended) kill(-pid, SIGTERM);
+      while (!ended && !passed(deadlineSeconds + 5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!ended) kill(-pid, SIGKILL);
+    });
   CommandResult result{-1, ReadAll(out[0]), ""};
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
+  ended = true;
+  if (watcher.joinable()) watcher.join();
   result.exitCode = ExitCode(status);
   lseek(fileno(errors), 0, SEEK_SET);
   result.errors = ReadAll(fileno(errors));

@@ -13,8 +13,12 @@ struct CommandResult {
   std::string errors;  // standard error
 };
 
-// Runs argv[0] with its arguments and waits for it.
-CommandResult RunCommand(const std::vector<std::string>& argv);
+// Runs argv[0] with its arguments and waits for it. With a deadline (in
+// seconds), for a test whose fault would be a hang (a program that should
+// refuse at once starting the editor instead), the program runs in a process
+// group of its own, and the group is ended once the deadline passes (SIGTERM,
+// then SIGKILL five seconds later): the exit code then tells the signal.
+CommandResult RunCommand(const std::vector<std::string>& argv, double deadlineSeconds = 0);
 
 // Waits up to `seconds` until some process running the executable `program`
 // has `file` open: for a program that another one starts.

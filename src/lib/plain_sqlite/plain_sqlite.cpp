@@ -1,5 +1,7 @@
 #include "lib/plain_sqlite/plain_sqlite.h"
 
+#include <sys/stat.h>
+
 TPlainDatabase::TPlainDatabase(const std::string& path, int flags, int busyMilliseconds)
     : path_(path) {
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -54,6 +56,37 @@ TPlainDatabase::TPlainDatabase(const std::string& path, TForReading reading, int
                          "): open the file once with the editor as a user who may write to "
                          "it, then try again",
                      first);
+}
+
+namespace {
+
+// `path` as an SQLite URI for a file nothing writes.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+bool HasWalBeside(const std::string& path) {
+  struct stat wal;
+  return stat((path + "-wal").c_str(), &wal) == 0;
+}
+
+}  // namespace
+
+TPlainDatabase::TPlainDatabase(const std::string& path, TUnchangingFile)
+    : TPlainDatabase(HasWalBeside(path) ? path : ImmutableUri(path),
+                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI) {
+  path_ = path;  // for messages: the path as given
 }
 
 void TPlainDatabase::Exec(const char* sql) const {

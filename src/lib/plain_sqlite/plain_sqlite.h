@@ -42,6 +42,14 @@ class TPlainDatabase {
   // names the journal and what to do. Creates nothing, and never checkpoints
   // a WAL on closing.
   TPlainDatabase(const std::string& path, TForReading, int busyMilliseconds = 2000);
+
+  struct TUnchangingFile {};
+  // Opens `path`, a file that nothing writes (a safety copy), read-only and
+  // leaving nothing beside it: no -wal or -shm file, even for a file whose
+  // header says WAL mode. Where a -wal file is beside it already (a live
+  // database named as a copy), that holds part of its content, and it is
+  // opened as any file is.
+  TPlainDatabase(const std::string& path, TUnchangingFile);
   ~TPlainDatabase() { sqlite3_close(db_); }
   TPlainDatabase(const TPlainDatabase&) = delete;
   TPlainDatabase& operator=(const TPlainDatabase&) = delete;

@@ -182,7 +182,7 @@ std::string FindCopy(const std::string& copy, const std::string& copyDirectory) 
 
 std::string RowCountText(const std::string& copy) {
   try {
-    const TPlainDatabase database(copy, SQLITE_OPEN_READONLY);
+    const TPlainDatabase database(copy, TPlainDatabase::TUnchangingFile{});
     TPlainStatement count(database, "SELECT COUNT(*) FROM ELLIPSOIDS");
     count.Step();
     const int rows = sqlite3_column_int(count.Handle(), 0);
@@ -196,7 +196,7 @@ TRestoreResult RestoreRows(const std::string& copy, const std::string& database,
                            const std::string& code, bool replace, bool dryRun) {
   if (!IsFile(database)) throw std::runtime_error(database + ": no such database file");
   // A copy is never written; nor is a journal beside it read or made.
-  const TRows found = RowsOfCode(TPlainDatabase(copy, SQLITE_OPEN_READONLY), code);
+  const TRows found = RowsOfCode(TPlainDatabase(copy, TPlainDatabase::TUnchangingFile{}), code);
   if (found.rows.empty()) {
     TRestoreResult result;
     result.outcome = TRestoreOutcome::NotInCopy;

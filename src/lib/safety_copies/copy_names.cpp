@@ -130,13 +130,25 @@ std::string TimeInName(std::chrono::system_clock::time_point moment) {
   return text;
 }
 
+std::chrono::system_clock::time_point MomentInName(const std::string& time) {
+  using namespace std::chrono;
+  int y = 0, hours = 0, minutes = 0, seconds = 0, milliseconds = 0;
+  unsigned m = 1, d = 1;
+  std::sscanf(time.c_str(), "%4d-%2u-%2uT%2d%2d%2d.%3dZ", &y, &m, &d, &hours, &minutes, &seconds,
+              &milliseconds);
+  return sys_days(year(y) / month(m) / day(d)) + std::chrono::hours(hours) +
+         std::chrono::minutes(minutes) + std::chrono::seconds(seconds) +
+         std::chrono::milliseconds(milliseconds);
+}
+
 std::vector<TSafetyCopy> SafetyCopiesOf(const std::string& database) {
   const std::string prefix = NamePrefix(database), tag = CopyTag(database),
                     olderTag = OlderTag(database);
   std::vector<TSafetyCopy> copies;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(SafetyCopyDirectory(), error)) {
-    std::string_view name = entry.path().filename().native();
+    const std::string fileName = entry.path().filename().string();
+    std::string_view name = fileName;
     if (!name.ends_with(kExtension)) continue;
     name.remove_suffix(kExtension.size());
     const bool damaged = name.ends_with(kDamaged);

@@ -50,6 +50,8 @@ std::string CopyName(const std::string& database, const std::string& time, bool 
 // before 0000 and after 9999 held to those, so that the name is one that
 // SafetyCopiesOf sees.
 std::string TimeInName(std::chrono::system_clock::time_point moment);
+// The moment a time in a name (as TimeInName gives it) stands for.
+std::chrono::system_clock::time_point MomentInName(const std::string& time);
 
 // The copies of `database` in the copy directory, oldest first by the time in
 // their names; none when the directory is missing.

@@ -220,7 +220,7 @@ void CopyDatabase(const TPlainDatabase& held, const TStampSource& main, bool wal
 // The first finding of SQLite's quick check on the copy (which holds the
 // database's pages as they are); empty when it passes.
 std::string QuickCheckFinding(const std::string& copy) {
-  const TPlainDatabase database(copy, SQLITE_OPEN_READONLY);
+  const TPlainDatabase database(copy, TPlainDatabase::TUnchangingFile{});
   try {
     TPlainStatement check(database, "PRAGMA quick_check(1)");
     if (!check.Step()) return "no answer";
@@ -238,14 +238,14 @@ void Remove(const TSafetyCopy& copy) {
     throw SystemError("cannot remove the old copy " + copy.path);
 }
 
-// Keeps the newest intact and the newest damaged copies dated up to `now`,
+// Keeps the newest intact and the newest damaged copies dated up to `horizon`,
 // `taken` (of its kind) among them whatever its date. Copies under older
 // names are left alone: they may be another database's.
-void RemoveCopiesRetentionLetsGo(const std::string& database, const std::string& now,
+void RemoveCopiesRetentionLetsGo(const std::string& database, const std::string& horizon,
                                  const std::string& taken, bool takenDamaged) {
   std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
   std::erase_if(copies, [&](const TSafetyCopy& copy) {
-    return copy.olderName || copy.time > now || fs::path(copy.path).filename() == taken;
+    return copy.olderName || copy.time > horizon || fs::path(copy.path).filename() == taken;
   });
   for (const bool damaged : {false, true}) {
     std::vector<TSafetyCopy> kind;
@@ -267,7 +267,9 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
   // transaction, the stamp is read before the copy's own read begins, so the
   // copy holds at least what the stamp says (a later commit only makes the
   // next start take another copy).
-  if (transaction == SQLITE_TXN_NONE) held.Exec("SELECT 1 FROM sqlite_schema LIMIT 1");
+  // A file another program is writing is waited for by the copy itself.
+  if (transaction == SQLITE_TXN_NONE)
+    sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
   const std::string& database = held.Path();
   struct stat file;
   if (stat(sqlite3_db_filename(db, "main"), &file) != 0) throw SystemError(database);
@@ -284,14 +286,20 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
   RemoveLeftovers(database, directory);
   // Taken under the lock: the copies are named in the order they are taken.
   auto moment = std::chrono::system_clock::now();
-  const std::string now = TimeInName(moment);
+  // Dated in the future means more than a minute ahead: a name moved on past
+  // a clock that repeated is a few milliseconds ahead, and counts.
+  const std::string horizon = TimeInName(moment + std::chrono::minutes(1));
   TCopyResult result{TCopyOutcome::Unchanged, "", {}};
 
   // Reported once each; none counts, and none is removed.
   TCopyRecord record = ReadCopyRecord(database);
   std::set<std::string> future;
+  std::string latest;  // the time of the newest copy not dated in the future
   for (const TSafetyCopy& copy : SafetyCopiesOf(database)) {
-    if (copy.time <= now) continue;
+    if (copy.time <= horizon) {
+      if (!copy.olderName) latest = std::max(latest, copy.time);
+      continue;
+    }
     const std::string name = fs::path(copy.path).filename().string();
     future.insert(name);
     if (!record.reportedFuture.contains(name))
@@ -311,10 +319,15 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
     return result;
   }
 
-  TPartialCopy partial(directory + "/" + PartialCopyName(CopyName(database, now, false)),
-                       file.st_mode & 0777);
+  TPartialCopy partial(
+      directory + "/" + PartialCopyName(CopyName(database, TimeInName(moment), false)),
+      file.st_mode & 0777);
   CopyDatabase(held, main, format == 2, partial.Path(), directory);
   const std::string finding = QuickCheckFinding(partial.Path());
+  // A clock that stands still or went back by less than the horizon: the
+  // copy is named after the newest, so that the names keep the order taken.
+  if (!latest.empty() && TimeInName(moment) <= latest)
+    moment = MomentInName(latest) + std::chrono::milliseconds(1);
   std::string kept = CopyName(database, TimeInName(moment), !finding.empty());
   // A clock that repeats (or stands still) moves the time in the name on.
   for (int tries = 0; !partial.KeepAs(directory + "/" + kept); ++tries) {
@@ -330,7 +343,7 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
   // Retention runs whatever becomes of the record, so that a record that
   // cannot be written never piles up copies.
   try {
-    RemoveCopiesRetentionLetsGo(database, now, kept, !finding.empty());
+    RemoveCopiesRetentionLetsGo(database, horizon, kept, !finding.empty());
   } catch (const std::exception& error) {
     result.notes.push_back(std::string("the copy ") + result.copyPath + " was taken, but " +
                            error.what());
@@ -356,6 +369,7 @@ TCopyResult TakeSafetyCopy(const std::string& database) {
   // Opening anything else could block (a FIFO).
   if (!S_ISREG(file.st_mode)) throw std::runtime_error(database + ": not a regular file");
   if (file.st_size == 0) return {TCopyOutcome::NoDatabase, "", {}};
-  const TPlainDatabase source(database, TPlainDatabase::TForReading{});
+  // The copy waits for other programs' writes, up to two seconds, alone.
+  const TPlainDatabase source(database, TPlainDatabase::TForReading{}, 0);
   return TakeSafetyCopy(source);
 }

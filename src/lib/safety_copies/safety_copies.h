@@ -12,8 +12,10 @@
 // Retention keeps the newest kKeptSafetyCopies intact copies by the time in
 // their names, and as many damaged ones (files that fail SQLite's quick
 // check), so a damaged copy never pushes an intact one out. A copy dated in
-// the future (the clock was ahead when it was taken, or is behind now) is
-// kept, counts for nothing and is reported once. The copy just taken is
+// the future, more than a minute ahead (the clock was ahead when it was
+// taken, or is behind now), is kept, counts for nothing and is reported once.
+// A clock that repeats moves the time in the new copy's name on by a
+// millisecond at a time, until the name is free. The copy just taken is
 // never removed.
 //
 // The database file is read through SQLite alone: nothing here opens or

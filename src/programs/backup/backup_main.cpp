@@ -13,11 +13,13 @@ constexpr TProgramText kProgram = {
     "ellipsoid-editor-backup",
     "Usage: ellipsoid-editor-backup DATABASE\n"
     "Takes a consistent copy of DATABASE into $XDG_STATE_HOME/ellipsoid-editor/backups\n"
-    "(~/.local/state/ellipsoid-editor/backups), named by the file and the time, and keeps\n"
-    "the newest 10 copies of it (and apart from them the newest 10 of a file that fails\n"
-    "SQLite's quick check, named ...-damaged.s3db). No copy is taken when the file is\n"
-    "missing or empty, or has not changed since the last copy. A copy dated in the\n"
-    "future is kept, not counted, and reported once.\n"
+    "(~/.local/state/ellipsoid-editor/backups), named by the file the links lead to, the\n"
+    "time and a tag of its path, and keeps the newest 10 copies of it (and apart from\n"
+    "them the newest 10 of a file that fails SQLite's quick check, named\n"
+    "...-damaged.s3db). A transaction an interrupted program left in a journal is rolled\n"
+    "back first. No copy is taken when the file is missing or empty, or has not changed\n"
+    "since the last copy. A copy dated more than a minute in the future is kept, not\n"
+    "counted, and reported once.\n"
     "Exit status: 0 a copy taken or none needed, 1 the copy failed, 2 wrong arguments.\n"};
 
 }  // namespace

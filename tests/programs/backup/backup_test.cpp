@@ -64,7 +64,7 @@ TEST_F(SafetyCopy, TheFirstRunCopiesTheDatabaseAndAnUnchangedOneIsNotCopiedAgain
   const auto copies = home.CopyNames();
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(std::regex_match(
-      copies[0], std::regex(R"(datums-\d{4}-\d\d-\d\dT\d{6}\.\d{3}Z-[0-9a-f]{8}\.s3db)")))
+      copies[0], std::regex(R"(datums-\d{4}-\d\d-\d\dT\d{6}\.\d{3}Z-[0-9a-f]{32}\.s3db)")))
       << copies[0];
   const std::string copy = home.CopyDirectory() + "/" + copies[0];
   EXPECT_EQ(IntegrityCheck(copy), "ok");
@@ -261,7 +261,7 @@ TEST_F(SafetyCopy, CopiesDatedInTheFutureNeverCostACopy) {
   CreateSampleDatabase(home.Database());
   ASSERT_EQ(Backup(home.Database()).exitCode, 0);
   const std::string first = home.CopyNames().at(0);
-  const std::string tag = first.substr(first.size() - std::string("1a2b3c4d.s3db").size());
+  const std::string tag = first.substr(first.rfind('-') + 1);
   std::vector<std::string> future;
   for (int day = 1; day <= 10; ++day) {
     future.push_back("datums-2099-01-" + std::string(day < 10 ? "0" : "") + std::to_string(day) +

@@ -4,6 +4,7 @@
 // is reported on stderr and the editor starts all the same. On an unchanged
 // file with content it starts no program but the editor.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "programs/backup/backup_program.h"
 #include "support/database_file.h"
 #include "support/immutable.h"
+#include "support/interrupted_writer.h"
 #include "support/other_program.h"
 #include "support/program.h"
 #include "support/temp_dir.h"
@@ -132,4 +134,59 @@ TEST_F(LauncherSafetyCopy, TwoLaunchesAtOnceTakeOneCopyAndSayNothing) {
     EXPECT_EQ(launch->output + launch->errors, "");
   }
   EXPECT_EQ(home.CopyNames().size(), 1u);
+}
+
+// The copies deleted, the file unchanged: the session does not start without
+// a copy of its state.
+TEST_F(LauncherSafetyCopy, AnUnchangedFileWhoseCopiesAreGoneIsCopiedAgain) {
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 1u);
+  std::filesystem::remove(home.CopyDirectory() + "/" + home.CopyNames()[0]);
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 1u) << "a session started with no copy";
+  EXPECT_EQ(QueryValue(home.CopyDirectory() + "/" + home.CopyNames()[0],
+                       "SELECT COUNT(*) FROM ELLIPSOIDS"),
+            "49");
+}
+
+// Another program in the middle of a large WAL write (its pages spilled into
+// the WAL as frames of no commit yet): the file has not changed, and a launch
+// takes no copy; once it commits, the next launch does.
+TEST_F(LauncherSafetyCopy, AnUnfinishedWalWriteIsNoChange) {
+  CreateSampleDatabase(home.Database());
+  ExecSql(home.Database(), "PRAGMA journal_mode=WAL");
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 1u);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(home.Database().c_str(), &writer), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(writer,
+                         "PRAGMA cache_size=1; BEGIN; CREATE TABLE FILLER(X); INSERT INTO FILLER "
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i "
+                         "< 300) SELECT randomblob(1000) FROM n;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_GT(std::filesystem::file_size(home.Database() + "-wal"), 100'000u) << "nothing spilled";
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(home.CopyNames().size(), 1u) << "an unfinished write was taken for a change";
+  ASSERT_EQ(sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(writer);
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 2u);
+  EXPECT_EQ(
+      QueryValue(home.CopyDirectory() + "/" + home.CopyNames()[1], "SELECT COUNT(*) FROM FILLER"),
+      "300");
+}
+
+// A writer killed in the middle of its transaction left a hot journal: the
+// launch's copy holds the last committed state.
+TEST_F(LauncherSafetyCopy, AfterAWriterWasKilledTheCopyHoldsTheLastCommit) {
+  CreateSampleDatabase(home.Database());
+  const auto names = QuerySql(home.Database(), "SELECT NAME FROM ELLIPSOIDS ORDER BY rowid");
+  KillAWriterMidTransaction(home.Database(), home.File("ready"));
+
+  EXPECT_EQ(Launch(), "");
+  ASSERT_EQ(home.CopyNames().size(), 1u) << "no copy after the crash";
+  const std::string copy = home.CopyDirectory() + "/" + home.CopyNames()[0];
+  EXPECT_EQ(IntegrityCheck(copy), "ok");
+  EXPECT_EQ(QuerySql(copy, "SELECT NAME FROM ELLIPSOIDS ORDER BY rowid"), names);
 }

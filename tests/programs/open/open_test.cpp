@@ -220,7 +220,9 @@ TEST_F(Open, RefusesWhatIsNoDatabaseDirectoryAndCreatesNothing) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> argv = {kOpen};
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    const CommandResult result = RunCommand(argv);
+    // A refusal is at once: a program that started the editor instead is
+    // ended after 10 s, and the test fails on its exit code.
+    const CommandResult result = RunCommand(argv, 10);
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(result.output, "");
     EXPECT_TRUE(result.errors.starts_with(c.errors)) << result.errors;
