@@ -18,12 +18,17 @@ void ReadCell(sqlite3_stmt* statement, int column, bool numeric, TCell& cell) {
 
 }  // namespace
 
-TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file)
-    : select_(file, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
+TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file, bool withRowid)
+    : select_(file, withRowid ? "SELECT NAME, CODE, A, B, INV_F, rowid FROM ELLIPSOIDS"
+                              : "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
 
 void TEllipsoidRowReader::Rewind() {
   sqlite3_reset(select_.Handle());
   read_ = 0;
+}
+
+sqlite3_value* TEllipsoidRowReader::Value(int column) const {
+  return sqlite3_column_value(select_.Handle(), column);
 }
 
 bool TEllipsoidRowReader::Next(TEllipsoidRow& row) {

@@ -31,11 +31,17 @@ struct TEllipsoidRow {
 // needs no mutex only then.
 class TEllipsoidRowReader {
  public:
-  explicit TEllipsoidRowReader(const TPlainDatabase& file);
+  // `withRowid`: each row's rowid is read too, as Value(5), for a program
+  // that writes the row it read (a WITHOUT ROWID table then fails to read).
+  explicit TEllipsoidRowReader(const TPlainDatabase& file, bool withRowid = false);
   // Fills `row` with the next row (reusing its storage); false after the last.
   bool Next(TEllipsoidRow& row);
   // Starts again at the first row.
   void Rewind();
+  // The current row's values as SQLite holds them, in the order NAME, CODE,
+  // A, B, INV_F (0 to 4), and the rowid (5) when read, valid until the next
+  // call: to find the row again by exactly these values.
+  sqlite3_value* Value(int column) const;
 
  private:
   TPlainStatement select_;

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <memory>
 
+#include "lib/plain_sqlite/exclusive_hold.h"
 #include "lib/plain_sqlite/plain_sqlite.h"
+#include "lib/restore/sql_literal.h"
 
 namespace {
 
@@ -71,48 +71,6 @@ std::string ColumnDifference(const std::vector<std::string>& database,
   return "";
 }
 
-std::string Literal(sqlite3_value* value) {
-  switch (sqlite3_value_type(value)) {
-    case SQLITE_INTEGER:
-      return std::to_string(sqlite3_value_int64(value));
-    case SQLITE_FLOAT: {
-      char text[32];
-      const auto end = std::to_chars(text, text + sizeof text, sqlite3_value_double(value)).ptr;
-      std::string number(text, end);
-      // A whole REAL shows its type, as SQLite's quote() does.
-      if (number.find_first_of(".eEni") == std::string::npos) number += ".0";
-      return number;
-    }
-    case SQLITE_TEXT: {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-      std::string quoted = "'";
-      for (int index = 0; index < sqlite3_value_bytes(value); ++index) {
-        const auto byte = static_cast<unsigned char>(text[index]);
-        if (byte < 0x20 || byte == 0x7f) {
-          char escaped[5];
-          std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-          quoted += escaped;
-        } else {
-          quoted += text[index] == '\'' ? std::string("''") : std::string(1, text[index]);
-        }
-      }
-      return quoted + "'";
-    }
-    case SQLITE_BLOB: {
-      const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(value));
-      std::string hex = "X'";
-      for (int index = 0; index < sqlite3_value_bytes(value); ++index) {
-        char pair[3];
-        std::snprintf(pair, sizeof pair, "%02X", bytes[index]);
-        hex += pair;
-      }
-      return hex + "'";
-    }
-    default:
-      return "NULL";
-  }
-}
-
 // Each row's values as literals, in the order of `columns`.
 std::vector<std::vector<std::string>> Literals(const TRows& rows,
                                                const std::vector<std::string>& columns) {
@@ -120,7 +78,7 @@ std::vector<std::vector<std::string>> Literals(const TRows& rows,
   for (const auto& row : rows.rows) {
     auto& texts = literals.emplace_back();
     for (const std::string& column : columns)
-      texts.push_back(Literal(row[IndexOf(rows.columns, column)].get()));
+      texts.push_back(SqlLiteral(row[IndexOf(rows.columns, column)].get()));
   }
   return literals;
 }
@@ -134,14 +92,16 @@ std::string InsertStatement(const std::vector<std::string>& columns) {
   return "INSERT INTO ELLIPSOIDS (" + names + ") VALUES (" + marks + ")";
 }
 
-// Decides, and writes unless `dryRun`, inside one transaction (BEGIN
-// IMMEDIATE to write); anything that fails before COMMIT has succeeded is
-// rolled back when the connection closes.
-TRestoreResult WriteRows(const std::string& path, const std::string& code, const TRows& found,
-                         bool replace, bool dryRun) {
-  const TPlainDatabase database = dryRun ? TPlainDatabase(path, TPlainDatabase::TForReading{})
-                                         : TPlainDatabase(path, SQLITE_OPEN_READWRITE);
-  database.Exec(dryRun ? "BEGIN" : "BEGIN IMMEDIATE");
+// The rows' literals in a fixed order, to compare two sets of rows whatever
+// order the table lists them in.
+std::vector<std::vector<std::string>> Sorted(std::vector<std::vector<std::string>> rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// Decides what the restore does from the rows the database has now.
+TRestoreResult Decide(const TPlainDatabase& database, const std::string& code, const TRows& found,
+                      bool replace) {
   const TRows current = RowsOfCode(database, code);
   TRestoreResult result;
   result.restored = int(found.rows.size());
@@ -154,18 +114,75 @@ TRestoreResult WriteRows(const std::string& path, const std::string& code, const
   result.columns = current.columns;
   result.before = Literals(current, current.columns);
   result.after = Literals(found, current.columns);
-  if (result.replaced > 0 && !replace) result.outcome = TRestoreOutcome::CodeExists;
-  if (result.outcome != TRestoreOutcome::Restored || dryRun) return result;
+  if (Sorted(result.before) == Sorted(result.after))
+    result.outcome = TRestoreOutcome::Unchanged;
+  else if (result.replaced > 0 && !replace)
+    result.outcome = TRestoreOutcome::CodeExists;
+  return result;
+}
 
+// What went wrong when a statement did not change `expected` rows; "" when
+// it did.
+std::string ChangeDifference(const TPlainDatabase& database, const std::string& statement,
+                             int expected) {
+  const int changed = sqlite3_changes(database.Handle());
+  if (changed == expected) return "";
+  return statement + " changed " + std::to_string(changed) + (changed == 1 ? " row" : " rows") +
+         ", not " + std::to_string(expected) + " (a trigger?)";
+}
+
+// Deletes the rows with `code` and inserts the copy's, checking each
+// statement; "" when the rows with `code` are then the copy's, else what
+// went wrong.
+std::string Write(const TPlainDatabase& database, const std::string& code, const TRows& found,
+                  const TRestoreResult& result) {
   TPlainStatement remove(database, "DELETE FROM ELLIPSOIDS WHERE CODE = ?1");
   remove.BindText(1, code);
   remove.Run();
+  std::string difference = ChangeDifference(database, "the delete", result.replaced);
   TPlainStatement insert(database, InsertStatement(found.columns));
-  for (const auto& row : found.rows) {
+  for (std::size_t index = 0; difference.empty() && index < found.rows.size(); ++index) {
     sqlite3_reset(insert.Handle());
-    for (std::size_t column = 0; column < row.size(); ++column)
-      sqlite3_bind_value(insert.Handle(), int(column + 1), row[column].get());
+    for (std::size_t column = 0; column < found.rows[index].size(); ++column)
+      sqlite3_bind_value(insert.Handle(), int(column + 1), found.rows[index][column].get());
     insert.Run();
+    difference = ChangeDifference(database, "the insert of row " + std::to_string(index + 1), 1);
+  }
+  if (difference.empty() &&
+      Sorted(Literals(RowsOfCode(database, code), result.columns)) != Sorted(result.after))
+    difference = "after the writes the rows with the code are not the copy's (a trigger?)";
+  return difference;
+}
+
+// A dry run reads in one read transaction. A restore holds the file from its
+// first read to its commit: what it decided on, what the safety copy holds
+// and what it writes over are the same rows.
+TRestoreResult WriteRows(const std::string& path, const std::string& code, const TRows& found,
+                         bool replace, bool dryRun) {
+  if (dryRun) {
+    const TPlainDatabase database(path, TPlainDatabase::TForReading{});
+    database.Exec("BEGIN");
+    return Decide(database, code, found, replace);
+  }
+  const TPlainDatabase database(path, SQLITE_OPEN_READWRITE);
+  HoldExclusively(database);
+  database.Exec("BEGIN");
+  TRestoreResult result = Decide(database, code, found, replace);
+  database.Exec("COMMIT");  // a read; the hold outlives it
+  if (result.outcome != TRestoreOutcome::Restored) return result;
+
+  try {
+    result.copy = TakeSafetyCopy(database);
+  } catch (const std::exception& error) {
+    throw std::runtime_error(std::string("no safety copy taken, nothing restored: ") +
+                             error.what());
+  }
+  database.Exec("BEGIN");
+  result.difference = Write(database, code, found, result);
+  if (!result.difference.empty()) {
+    database.Exec("ROLLBACK");
+    result.outcome = TRestoreOutcome::WriteRefused;
+    return result;
   }
   database.Exec("COMMIT");
   return result;

@@ -68,6 +68,7 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held);
 // it with a connection of its own, read-only (rolling back what an
 // interrupted program left in a hot journal, see TPlainDatabase), and copies
 // through that. NoDatabase for a missing or empty file; a path that is not a
-// regular file is refused before anything opens it. Never call it while a
-// connection of this process has the file open: use the overload above.
+// regular file is refused before anything opens it. A caller that holds a
+// connection to the file uses the overload above, so that the copy is of
+// what its own transaction holds.
 TCopyResult TakeSafetyCopy(const std::string& database);

@@ -1,8 +1,9 @@
 // ellipsoid-editor-check: reads the configured database (or the one named by
 // --database) read-only and prints what looks wrong in it, one finding a line;
-// --fix-stale-b rewrites the stale B values. Exit codes: 0 clean (or fixed);
-// 1 with findings (after a fix, a B that cannot be derived); 2 an error or
-// wrong arguments; 3 the file is locked by another program (nothing written).
+// --fix-stale-b rewrites the stale B values it can trust. Exit codes: 0 clean
+// (or all fixed); 1 with findings (after a fix, a row left as it is, a code
+// no row has, or a change rolled back); 2 an error or wrong arguments; 3 the
+// file is held by another program (nothing written).
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -20,7 +21,7 @@ namespace {
 constexpr TProgramText kProgram = {
     "ellipsoid-editor-check",
     "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n"
-    "       ellipsoid-editor-check [--database FILE] --fix-stale-b\n"
+    "       ellipsoid-editor-check [--database FILE] --fix-stale-b [--dry-run] [--code CODE]...\n"
     "Reads the configured database, or FILE, read-only (also while the editor is\n"
     "open) and prints one finding a line: duplicate codes; NULL or empty fields;\n"
     "numbers that are text, blobs or infinite; blanks before or after a code; two\n"
@@ -34,17 +35,30 @@ constexpr TProgramText kProgram = {
     "The text ends with a summary line: rows, findings and, with --epsg, the EPSG\n"
     "dataset and PROJ versions compared against.\n"
     "--format csv prints a header line and the fields row,code,name,finding,detail.\n"
-    "--fix-stale-b takes a safety copy of the file, as the launcher does, then sets\n"
-    "every stale B to the editor's derivation in one transaction, printing each\n"
-    "change; a B that cannot be derived (INV_F = 0) is left as it is and named.\n"
-    "While another program (the editor) holds the file it writes nothing.\n"
-    "Exit status: 0 clean or fixed, 1 findings, 2 an error, 3 the file is locked.\n"};
+    "--fix-stale-b sets each stale B to the editor's derivation from A and INV_F in\n"
+    "one transaction, printing each change. It fixes a row only when its A and\n"
+    "INV_F lie within the plausibility ranges and, where PROJ's database can be\n"
+    "read (with or without --epsg), agree with EPSG's for a code EPSG defines;\n"
+    "every other row with a stale B is named with the reason and left as it is.\n"
+    "--code CODE (repeatable) fixes only the rows with those codes. --dry-run\n"
+    "prints what it would change and writes nothing, takes no copy and also runs\n"
+    "while the editor is open. Before writing, the fix takes a safety copy of the\n"
+    "file, as the launcher does, and holds the file for itself from its first read\n"
+    "to its commit. While another program reads or writes the file (the open\n"
+    "editor window does; in WAL mode any program that has the file open does), it\n"
+    "waits up to two seconds, then exits 3 and writes nothing, in either journal\n"
+    "mode. An update that does not change its row as meant (a trigger) is named\n"
+    "and every change is rolled back.\n"
+    "Exit status: 0 clean or all fixed; 1 findings, or after a fix a row left as it\n"
+    "is, a code no row has or a change rolled back; 2 an error; 3 the file is\n"
+    "locked.\n"};
 
 struct TCheckArguments {
   std::optional<std::string> database;
   bool epsg = false;
   bool csv = false;
   bool fixStaleB = false;
+  TStaleBFixOptions fix;
 };
 
 std::optional<TCheckArguments> Parse(const std::vector<std::string>& arguments) {
@@ -64,11 +78,16 @@ std::optional<TCheckArguments> Parse(const std::vector<std::string>& arguments) 
       parsed.database = arguments[++index];
     } else if (argument == "--fix-stale-b" && !parsed.fixStaleB) {
       parsed.fixStaleB = true;
+    } else if (argument == "--dry-run" && !parsed.fix.dryRun) {
+      parsed.fix.dryRun = true;
+    } else if (argument == "--code" && hasValue) {
+      parsed.fix.codes.push_back(arguments[++index]);
     } else {
       return std::nullopt;
     }
   }
-  if (parsed.fixStaleB && (parsed.epsg || hasFormat)) return std::nullopt;
+  const bool fixOptions = parsed.fix.dryRun || !parsed.fix.codes.empty();
+  if (parsed.fixStaleB ? hasFormat : fixOptions) return std::nullopt;
   return parsed;
 }
 
@@ -87,25 +106,59 @@ int Check(const std::string& database, const TCheckArguments& arguments) {
   return summary.findings == 0 ? 0 : 1;
 }
 
-int FixStaleB(const std::string& database) {
-  const TStaleBFix fix = FixStaleSemiMinorAxes(database);
+// PROJ's EPSG data when it can be read; without it the fix says so and
+// compares nothing.
+std::unique_ptr<TEpsgReference> EpsgIfReadable(std::string& whyNot) {
+  try {
+    return std::make_unique<TEpsgReference>();
+  } catch (const std::exception& error) {
+    whyNot = error.what();
+    return nullptr;
+  }
+}
+
+std::string BValues(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " B" : " B values");
+}
+
+int FixStaleB(const std::string& database, const TStaleBFixOptions& options) {
+  std::string noEpsg;
+  const std::unique_ptr<TEpsgReference> epsg = EpsgIfReadable(noEpsg);
+  const TStaleBFix fix = FixStaleSemiMinorAxes(database, options, epsg.get());
+  const char* arrow = options.dryRun ? " would become " : " -> ";
   std::vector<TFinding> lines = fix.leftAsTheyAre;
-  for (TFinding& left : lines) left.detail += "; left as it is";
+  lines.insert(lines.end(), fix.failedWrites.begin(), fix.failedWrites.end());
   for (const TStaleBChange& change : fix.changes)
-    lines.push_back({change.position, change.code, change.name, "stale-b",
-                     "B " + NumberText(change.oldB) + " m -> " + NumberText(change.newB) + " m"});
+    lines.push_back(
+        {change.position, change.code, change.name, "stale-b",
+         "B " + NumberText(change.oldB) + " m" + arrow + NumberText(change.newB) + " m"});
   std::stable_sort(lines.begin(), lines.end(),
                    [](const TFinding& a, const TFinding& b) { return a.position < b.position; });
   for (const TFinding& line : lines) PrintText(std::cout, line);
-  const std::vector<TStaleBChange>& changes = fix.changes;
-  if (changes.empty())
-    std::cout << "No stale B in " << database << "; nothing written\n";
+  for (const std::string& code : fix.codesNotFound)
+    std::cout << "No row has the code " << Escaped(code) << "\n";
+  if (!epsg)
+    std::cout << "Not compared with EPSG (" << noEpsg
+              << "): a row of an EPSG code whose A or INV_F slipped is not told from a stale B\n";
+
+  const std::size_t changes = fix.changes.size();
+  if (!fix.failedWrites.empty())
+    std::cout << "Nothing was written to " << database
+              << ": an update did not change what it was meant to, and every change was rolled "
+                 "back\n";
+  else if (changes == 0)
+    std::cout << "No B to rewrite in " << database << "; nothing written\n";
+  else if (options.dryRun)
+    std::cout << BValues(changes) << " would be rewritten in " << database
+              << "; nothing was written (--dry-run)\n";
   else
-    std::cout << changes.size() << (changes.size() == 1 ? " B" : " B values") << " rewritten in "
-              << database << "; the safety copy of the file as it was is in "
-              << SafetyCopyDirectory() << "\n";
-  // A B that cannot be derived is still a finding.
-  return fix.leftAsTheyAre.empty() ? 0 : 1;
+    std::cout << BValues(changes) << " rewritten in " << database
+              << "; the safety copy of the file as it was is " << fix.copy.copyPath << "\n";
+  for (const std::string& note : fix.copy.notes) std::cout << "Note: " << note << "\n";
+  // A finding that remains, a code not found or a write refused: not clean.
+  const bool clean =
+      fix.leftAsTheyAre.empty() && fix.codesNotFound.empty() && fix.failedWrites.empty();
+  return clean ? 0 : 1;
 }
 
 }  // namespace
@@ -117,13 +170,13 @@ int main(int argc, char** argv) {
   if (!parsed) {
     ComplainOfUsage(kProgram,
                     "expects [--database FILE] [--epsg] [--format text|csv], or [--database "
-                    "FILE] --fix-stale-b");
+                    "FILE] --fix-stale-b [--dry-run] [--code CODE]...");
     return 2;
   }
   std::string database;
   try {
     database = parsed->database ? *parsed->database : DatabaseFilePath();
-    return parsed->fixStaleB ? FixStaleB(database) : Check(database, *parsed);
+    return parsed->fixStaleB ? FixStaleB(database, parsed->fix) : Check(database, *parsed);
   } catch (const TSqliteError& error) {
     if (!error.Locked()) {
       Complain(kProgram, error.what());

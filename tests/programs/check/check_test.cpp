@@ -419,7 +419,8 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
             "row 21 (7019, GRS 1980): B 6356752.3141 m -> 6356752.314140356 m\n"
             "row 30 (7030, WGS 84): B 6356753.314245179 m -> 6356752.314245179 m\n" +
                 leftAsItIs + "2 B values rewritten in " + database +
-                "; the safety copy of the file as it was is in " + home.CopyDirectory() + "\n");
+                "; the safety copy of the file as it was is " + home.CopyDirectory() + "/" +
+                home.CopyNames().at(0) + "\n");
   auto expected = sample;
   expected.push_back(stale.back());  // the row whose B cannot be derived stays
   EXPECT_EQ(AllRows(database), expected);
@@ -433,7 +434,7 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
   // The next commands: nothing left to fix, and no new copy for it.
   const CommandResult again = Check({"--fix-stale-b"});
   EXPECT_EQ(again.exitCode, 1);
-  EXPECT_EQ(again.output, leftAsItIs + "No stale B in " + database + "; nothing written\n");
+  EXPECT_EQ(again.output, leftAsItIs + "No B to rewrite in " + database + "; nothing written\n");
   EXPECT_EQ(home.CopyNames(), copies);
   const CommandResult check = Check({"--epsg"});
   EXPECT_EQ(check.output,
@@ -491,7 +492,7 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
   const std::string database = home.Database();
   const std::string usage =
       "ellipsoid-editor-check: expects [--database FILE] [--epsg] [--format text|csv], or "
-      "[--database FILE] --fix-stale-b\n"
+      "[--database FILE] --fix-stale-b [--dry-run] [--code CODE]...\n"
       "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n";
   const std::vector<Case> cases = {
       {"no database",
@@ -519,7 +520,9 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
        {"--epsg"},
        "ellipsoid-editor-check: PROJ's database (proj.db) cannot be found or read\n"},
       {"an unknown format", [] {}, {"--format", "json"}, usage},
-      {"a fix with a format", [] {}, {"--fix-stale-b", "--epsg"}, usage},
+      {"a fix with a format", [] {}, {"--fix-stale-b", "--format", "csv"}, usage},
+      {"a dry run without a fix", [] {}, {"--dry-run"}, usage},
+      {"a code without a fix", [] {}, {"--code", "7030"}, usage},
       {"--database without a file", [] {}, {"--database"}, usage},
   };
   for (const Case& c : cases) {

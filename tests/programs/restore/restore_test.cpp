@@ -10,10 +10,13 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/inotify.h>
+
 #include "support/database_file.h"
 #include "support/other_program.h"
 #include "support/program.h"
 #include "support/user_home.h"
+#include "support/writer_at_moments.h"
 
 namespace {
 
@@ -48,6 +51,15 @@ class Restore : public ::testing::Test {
     std::vector<std::string> argv = {kRestore, "--from", from, "--code", code};
     if (replace) argv.push_back("--replace");
     return RunCommand(argv);
+  }
+
+  // The copy taken last: the names sort by the time they carry.
+  std::string NewestCopy() const { return home.CopyDirectory() + "/" + home.CopyNames().back(); }
+  // What a restore that wrote says, its safety copy the newest one.
+  std::string RestoredText(const std::string& from, const std::string& code,
+                           const std::string& inPlaceOf = "") const {
+    return "Restored 1 row with the code " + code + " from " + from + inPlaceOf +
+           "; the safety copy of the file as it was is " + NewestCopy() + "\n";
   }
 
   UserHome home;
@@ -96,7 +108,7 @@ TEST_F(Restore, PutsADeletedCodeBackByteForByte) {
     ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
     const CommandResult result = RestoreCode(from, "7030");
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.output, "Restored 1 row(s) with the code 7030 from " + copy + "\n");
+    EXPECT_EQ(result.output, RestoredText(copy, "7030"));
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(StoredRows(home.Database(), "7030"), original);
     EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
@@ -117,14 +129,13 @@ TEST_F(Restore, ACodeThatExistsIsReplacedOnlyWhenAsked) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_EQ(refused.output, "");
   EXPECT_EQ(refused.errors, "ellipsoid-editor-restore: " + home.Database() +
-                                " has 1 row(s) with the code 7030 already; --replace puts the "
+                                " has 1 row with the code 7030 already; --replace puts the "
                                 "copy's rows in their place\n");
   EXPECT_TRUE(FileBytes(home.Database()) == edited) << "a refused restore wrote";
 
   const CommandResult replaced = RestoreCode(copy, "7030", true);
   EXPECT_EQ(replaced.exitCode, 0) << replaced.errors;
-  EXPECT_EQ(replaced.output,
-            "Restored 1 row(s) with the code 7030 from " + copy + ", in place of 1\n");
+  EXPECT_EQ(replaced.output, RestoredText(copy, "7030", ", in place of 1 row"));
   EXPECT_EQ(StoredRows(home.Database(), "7030"), original);
   EXPECT_EQ(QueryValue(home.Database(), "SELECT COUNT(*) FROM ELLIPSOIDS"), "49");
 }
@@ -140,7 +151,7 @@ TEST_F(Restore, RefusesOrFailsWithoutWriting) {
   };
   const std::string kUsage =
       "ellipsoid-editor-restore: expects [--database FILE] --list, or [--database FILE] --from "
-      "COPY --code CODE [--replace] [--dry-run]\n"
+      "COPY --code CODE [--replace] [--dry-run], or [--database FILE] --history CODE\n"
       "Usage: ellipsoid-editor-restore [--database FILE] --list\n";
   const std::vector<Case> cases = {
       {"a code the copy lacks",
@@ -302,7 +313,7 @@ TEST_F(Restore, DryRunShowsBothSidesAndWritesNothing) {
        ""},
       {"refused as the restore would be", "7030", false, 1, "",
        "ellipsoid-editor-restore: " + home.Database() +
-           " has 1 row(s) with the code 7030 already; --replace puts the copy's rows in their "
+           " has 1 row with the code 7030 already; --replace puts the copy's rows in their "
            "place\n"},
   };
   for (const Case& c : cases) {
@@ -361,18 +372,230 @@ TEST_F(Restore, WaitsForABriefLock) {
   }
 }
 
-// In WAL mode the editor's open window does not keep other programs from
-// writing: a restore goes in while it is open.
-TEST_F(Restore, InWalModeARestoreGoesInWhileTheEditorIsOpen) {
-  ExecSql(home.Database(), "PRAGMA journal_mode=WAL; DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
-  ASSERT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), "wal");
-  RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
-  ASSERT_TRUE(editor.WaitUntilOpen(home.Database() + "-wal", 20));
-  const CommandResult restored = RestoreCode(copy, "7030");
+// One rule in both journal modes, as for the fix: the open editor holds the
+// file, so a restore waits, exits 3 and writes nothing (no copy either),
+// while a dry run and the history still read. The window closed, the same
+// command goes through.
+TEST_F(Restore, BesideTheOpenEditorItWritesNothingInEitherJournalMode) {
+  for (const std::string mode : {"delete", "wal"}) {
+    SCOPED_TRACE(mode);
+    ExecSql(home.Database(),
+            "PRAGMA journal_mode=" + mode + "; DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+    ASSERT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+    const auto copies = home.CopyNames();
+    {
+      RunningProgram editor({ELLIPSOID_BINARY_DIR "/ellipsoid-editor"});
+      if (mode == "wal")
+        ASSERT_TRUE(editor.WaitUntilOpen(home.Database() + "-wal", 20));
+      else
+        ASSERT_TRUE(WaitUntilAnotherConnectionReads(home.Database(), 20));
+      const CommandResult locked = RestoreCode(copy, "7030");
+      EXPECT_EQ(locked.exitCode, 3);
+      EXPECT_EQ(locked.output, "");
+      EXPECT_NE(locked.errors.find(home.Database() + " is locked by another program"),
+                std::string::npos)
+          << locked.errors;
+      EXPECT_EQ(QueryValue(home.Database(), "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '7030'"),
+                "0");
+      EXPECT_EQ(home.CopyNames(), copies) << "a copy taken for a restore that was not made";
+      const CommandResult dry =
+          RunCommand({kRestore, "--from", copy, "--code", "7030", "--dry-run"});
+      EXPECT_EQ(dry.exitCode, 0) << dry.errors;
+      EXPECT_TRUE(dry.output.starts_with("Would restore 1 row with the code 7030")) << dry.output;
+      const CommandResult history = RunCommand({kRestore, "--history", "7030"});
+      EXPECT_EQ(history.exitCode, 0) << history.errors;
+      EXPECT_TRUE(history.output.ends_with("absent\n")) << history.output;
+      EXPECT_TRUE(editor.WaitUntilOpen(home.Database(), 1)) << "the editor was not open throughout";
+    }
+    const CommandResult restored = RestoreCode(copy, "7030");
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+    EXPECT_EQ(restored.output, RestoredText(copy, "7030"));
+    EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+              "WGS 84");
+    EXPECT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+  }
+}
+
+// A mistaken restore can be undone: the copy it takes first holds the rows
+// changed since the last launch. Without a copy nothing is written.
+TEST_F(Restore, KeepsWhatItReplacesInASafetyCopyFirst) {
+  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET NAME = 'Mine', A = 6378138 WHERE CODE = '7030'");
+  const auto changed = StoredRows(home.Database(), "7030");
+  std::filesystem::rename(home.CopyDirectory(), home.File("copies elsewhere"));
+  std::ofstream(home.File("state/ellipsoid-editor/backups")) << "not a directory";
+  const std::string moved =
+      home.File("copies elsewhere/") + std::filesystem::path(copy).filename().string();
+  const std::string before = FileBytes(home.Database());
+  const CommandResult refused = RestoreCode(moved, "7030", true);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.output, "");
+  EXPECT_TRUE(refused.errors.starts_with(
+      "ellipsoid-editor-restore: no safety copy taken, nothing restored: "))
+      << refused.errors;
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "written without a safety copy";
+
+  std::filesystem::remove(home.File("state/ellipsoid-editor/backups"));
+  const CommandResult restored = RestoreCode(moved, "7030", true);
   EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+  ASSERT_EQ(home.CopyNames().size(), 1u);
+  EXPECT_EQ(restored.output, RestoredText(moved, "7030", ", in place of 1 row"));
+  EXPECT_EQ(StoredRows(NewestCopy(), "7030"), changed) << "the copy lacks what was replaced";
+  EXPECT_EQ(StoredRows(home.Database(), "7030"), StoredRows(moved, "7030"));
+
+  // The same restore again changes nothing, writes nothing and says so.
+  const std::string restoredBytes = FileBytes(home.Database());
+  for (const bool dryRun : {true, false}) {
+    std::vector<std::string> argv = {kRestore, "--from", moved, "--code", "7030", "--replace"};
+    if (dryRun) argv.push_back("--dry-run");
+    const CommandResult again = RunCommand(argv);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.output,
+              std::string(dryRun ? "Nothing would change: " : "Nothing to restore: ") +
+                  home.Database() + " holds the rows with the code 7030 as " + moved +
+                  (dryRun ? " does.\nNothing was written (--dry-run).\n"
+                          : " does; nothing was written\n"));
+    EXPECT_TRUE(FileBytes(home.Database()) == restoredBytes);
+    EXPECT_EQ(home.CopyNames().size(), 1u);
+  }
+}
+
+// A trigger that silently drops the insert, or the delete: the statement is
+// named, the restore rolled back and the database left as it was.
+TEST_F(Restore, AStatementThatChangesOtherRowsThanMeantRollsBack) {
+  struct Case {
+    std::string trigger, drop, error;
+  };
+  const std::vector<Case> cases = {
+      {"CREATE TRIGGER skip BEFORE INSERT ON ELLIPSOIDS BEGIN SELECT RAISE(IGNORE); END;",
+       "DROP TRIGGER skip", "the insert of row 1 changed 0 rows, not 1 (a trigger?)"},
+      {"CREATE TRIGGER keep BEFORE DELETE ON ELLIPSOIDS BEGIN SELECT RAISE(IGNORE); END;",
+       "DROP TRIGGER keep", "the delete changed 0 rows, not 1 (a trigger?)"},
+      {"CREATE TRIGGER rename AFTER INSERT ON ELLIPSOIDS BEGIN UPDATE ELLIPSOIDS SET NAME = 'X' "
+       "WHERE rowid = NEW.rowid; END;",
+       "DROP TRIGGER rename",
+       "after the writes the rows with the code are not the copy's (a trigger?)"},
+  };
+  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET NAME = 'Mine' WHERE CODE = '7030'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trigger);
+    ExecSql(home.Database(), c.trigger);
+    const auto before = QuerySql(home.Database(), "SELECT * FROM ELLIPSOIDS ORDER BY rowid");
+    const CommandResult refused = RestoreCode(copy, "7030", true);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.errors, "ellipsoid-editor-restore: not restored, nothing was written: " +
+                                  c.error + " (" + home.Database() + ")\n");
+    EXPECT_EQ(QuerySql(home.Database(), "SELECT * FROM ELLIPSOIDS ORDER BY rowid"), before);
+    EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+    ExecSql(home.Database(), c.drop);
+  }
+  EXPECT_EQ(RestoreCode(copy, "7030", true).exitCode, 0);
   EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
             "WGS 84");
-  EXPECT_TRUE(editor.WaitUntilOpen(home.Database(), 1)) << "the editor was not open throughout";
+}
+
+// "When did 7024's a change, and what was it before?": copy by copy, the
+// values and what changed, a code absent for a while and back twice, then
+// the file now. Copies of another database are not among them.
+TEST_F(Restore, HistoryListsTheValuesOfACodeCopyByCopy) {
+  const auto backup = [&] { ASSERT_EQ(RunCommand({kBackup, home.Database()}).exitCode, 0); };
+  ExecSql(home.Database(), "UPDATE ELLIPSOIDS SET A = 6378245.5 WHERE CODE = '7024'");
+  backup();
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7024'");
+  backup();
+  // Without its key, as another tool may leave the table: one code, two rows.
+  ExecSql(home.Database(),
+          "CREATE TABLE KEYLESS AS SELECT * FROM ELLIPSOIDS; DROP TABLE ELLIPSOIDS;"
+          "ALTER TABLE KEYLESS RENAME TO ELLIPSOIDS;"
+          "INSERT INTO ELLIPSOIDS VALUES ('Krassowsky 1940', '7024', 6378245, 6356863.018773047, "
+          "298.3), ('Twin', '7024', 6378245, 1e-17, 298.3)");
+  const std::string other = home.File("other.s3db");
+  CreateSampleDatabase(other);
+  ASSERT_EQ(RunCommand({kBackup, other}).exitCode, 0);
+  const auto names = home.CopyNames();
+  ASSERT_EQ(names.size(), 4u);
+  // The time in each name of this database's copies, as the list shows it:
+  // datums-2026-12-15T140541.123Z-... -> 2026-12-15 14:05:41.123 UTC.
+  std::vector<std::string> times;
+  for (const std::string& name : names)
+    if (name.starts_with("datums-")) {
+      const std::string t = name.substr(std::string("datums-").size(), 22);
+      times.push_back(t.substr(0, 10) + " " + t.substr(11, 2) + ":" + t.substr(13, 2) + ":" +
+                      t.substr(15, 6) + " UTC");
+    }
+  ASSERT_EQ(times.size(), 3u);
+
+  const CommandResult history = RunCommand({kRestore, "--history", "7024"});
+  EXPECT_EQ(history.exitCode, 0) << history.errors;
+  EXPECT_EQ(history.errors, "");
+  const std::string indent(29, ' ');
+  EXPECT_EQ(
+      history.output,
+      "The code 7024 in the safety copies of " + home.Database() +
+          ", oldest first, then in the file now ('*': changed since the line before):\n" +
+          times[0] + "  NAME 'Krassowsky 1940'  A 6378245.0  INV_F 298.3  B 6356863.018773047\n" +
+          times[1] + "  NAME 'Krassowsky 1940'  *A 6378245.5  INV_F 298.3  B 6356863.018773047\n" +
+          times[2] + "  *absent\n" + "now" + std::string(26, ' ') +
+          "*NAME 'Krassowsky 1940'  *A 6378245.0  *INV_F 298.3  *B 6356863.018773047\n" + indent +
+          "*NAME 'Twin'  *A 6378245.0  *INV_F 298.3  *B 1e-17\n");
+  // Read only: nothing written, no copy taken.
+  EXPECT_EQ(home.CopyNames(), names);
+
+  // A copy that cannot be read is named with the reason; the next line is
+  // compared with the last one read.
+  const std::string middle = home.CopyDirectory() + "/" + names[1];
+  std::ofstream(middle, std::ios::trunc) << std::string(5000, 'x');
+  const CommandResult damaged = RunCommand({kRestore, "--history", "7024"});
+  EXPECT_EQ(damaged.exitCode, 0) << damaged.errors;
+  EXPECT_NE(damaged.output.find("\n" + times[1] + "  unreadable (file is not a database): " +
+                                middle + "\n" + times[2] + "  *absent\n"),
+            std::string::npos)
+      << damaged.output;
+}
+
+// Another program writes at the moment the restore's safety copy begins and
+// at the moment its own write reaches the file. The restore holds the file
+// from its first read to its commit: the write during the copy is refused
+// while it runs, and both go in after it, nothing of either lost. (The
+// restore's own write is a few rows, over before the other program can
+// try; only what ends in the file is asserted for that moment.)
+TEST_F(Restore, AnotherProgramWritingDuringTheCopyAndTheWriteLosesNothing) {
+  for (const std::string mode : {"delete", "wal"}) {
+    SCOPED_TRACE(mode);
+    ExecSql(home.Database(),
+            "PRAGMA journal_mode=" + mode +
+                "; UPDATE ELLIPSOIDS SET NAME = 'Mine' WHERE CODE = '7030';"
+                "CREATE TABLE IF NOT EXISTS FILLER (x);"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                "INSERT INTO FILLER SELECT randomblob(1000) FROM n;");
+    ASSERT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+    const std::string directory = std::filesystem::path(home.Database()).parent_path();
+    WriterAtMoments other(home.Database(),
+                          {{home.CopyDirectory(), ".partial", IN_CREATE,
+                            "INSERT INTO ELLIPSOIDS VALUES ('During the copy', 'O1-" + mode +
+                                "', 6378137, 1, 298.257223563)"},
+                           {directory, mode == "wal" ? "-wal" : "-journal",
+                            std::uint32_t(mode == "wal" ? IN_MODIFY : IN_CREATE),
+                            "INSERT INTO ELLIPSOIDS VALUES ('During the write', 'O2-" + mode +
+                                "', 6378137, 2, 298.257223563)"}});
+    const CommandResult restored = RestoreCode(copy, "7030", true);
+    const auto outcomes = other.Finish();
+    EXPECT_EQ(restored.exitCode, 0) << restored.errors;
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_TRUE(outcomes[0].reached && outcomes[1].reached);
+    EXPECT_TRUE(outcomes[0].refusedAtOnce) << "another program wrote during the copy";
+    EXPECT_TRUE(outcomes[0].committed && outcomes[1].committed);
+    EXPECT_EQ(QueryValue(home.Database(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"),
+              "WGS 84");
+    EXPECT_EQ(QueryValue(home.Database(),
+                         "SELECT group_concat(CODE) FROM ELLIPSOIDS WHERE CODE "
+                         "LIKE 'O_-" +
+                             mode + "'"),
+              "O1-" + mode + ",O2-" + mode);
+    EXPECT_EQ(QueryValue(NewestCopy(), "SELECT NAME FROM ELLIPSOIDS WHERE CODE = '7030'"), "Mine");
+    EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+    EXPECT_EQ(QueryValue(home.Database(), "PRAGMA journal_mode"), mode);
+  }
 }
 
 TEST(RestoreProgram, AnswersHelpAndVersion) {
