@@ -169,6 +169,57 @@ def check_scaling(runs=9):
            grouped_peak_kib / (40 * 1024), 1.0)
 
 
+def transfer_scaling(runs=7):
+    """The export (CSV, and a PROJ database) and the import of 100,000 rows
+    against the SQLite C API doing the same reads, and the same inserts from
+    the same file in one transaction, alternating, medians. Each import goes
+    into a fresh empty table, with its safety copy (of that empty file)."""
+    work = tempfile.mkdtemp(prefix="ellipsoid-bench-transfer-")
+    source = os.path.join(work, "source.s3db")
+    db = sqlite3.connect(source)
+    db.execute(TABLE)
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000)"
+               " INSERT INTO ELLIPSOIDS SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
+               " FROM (SELECT i, 6378000 + i / 1000.0 AS a FROM n)")
+    db.commit()
+    db.close()
+    env = env_for(work)
+    baseline = os.path.join(BUILD, "bench", "bench_transfer_baseline")
+    export = os.path.join(BUILD, "ellipsoid-editor-export")
+    csv = os.path.join(work, "rows.csv")
+
+    def timed(argv):
+        start = time.perf_counter()
+        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, env=env)
+        return time.perf_counter() - start
+
+    def empty_table():
+        path = os.path.join(work, "target.s3db")
+        if os.path.exists(path):
+            os.remove(path)
+        db = sqlite3.connect(path)
+        db.execute(TABLE)
+        db.commit()
+        db.close()
+        return path
+
+    exported, projdb, read, imported, inserted = [], [], [], [], []
+    for _ in range(runs):
+        exported.append(timed([export, "--database", source, "--format", "csv", "--output", csv,
+                               "--force"]))
+        projdb.append(timed([export, "--database", source, "--format", "proj-db", "--authority",
+                             "BENCH", "--output", os.path.join(work, "aux.db"), "--force"]))
+        read.append(timed([baseline, "read", source, os.path.join(work, "floor.csv")]))
+        imported.append(timed([os.path.join(BUILD, "ellipsoid-editor-import"), "--database",
+                               empty_table(), csv]))
+        inserted.append(timed([baseline, "insert", empty_table(), csv]))
+    shutil.rmtree(work)
+    median = statistics.median
+    report("export of 100,000 rows as CSV / the same reads via SQLite", median(exported) / median(read), 1.5)
+    report("  as a PROJ database / the same reads via SQLite", median(projdb) / median(read))
+    report("import of 100,000 rows / the same inserts via SQLite", median(imported) / median(inserted), 3)
+
+
 def home_with_large_wal(frames=36_000):
     """The sample in WAL mode beside a WAL of `frames` committed frames (about
     150 MB), and the connection that keeps it there: the editor's closing
@@ -224,6 +275,9 @@ def main():
     if sys.argv[2:] == ["check"]:
         check_scaling()
         return
+    if sys.argv[2:] == ["transfer"]:  # bench/run transfer: the export and import alone
+        transfer_scaling()
+        return
     if sys.argv[2:] == ["launcher"]:  # bench/run launcher: this figure alone
         with_xvfb(lambda display: launcher_start(home_with(), display))
         return
@@ -267,6 +321,7 @@ def main():
         report(f"{mode.capitalize()} / same statement + COMMIT, BEGIN via SQLite",
                float(fields[1]) / float(fields[3]), 1.5)
     check_scaling()
+    transfer_scaling()
 
 
 main()

@@ -41,6 +41,7 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/bin/ellipsoid-editor-database-path \
             /usr/bin/ellipsoid-editor-restore /usr/bin/ellipsoid-editor-check \
             /usr/bin/ellipsoid-editor-open \
+            /usr/bin/ellipsoid-editor-export /usr/bin/ellipsoid-editor-import \
             /usr/libexec/ellipsoid-editor/seed-database \
             /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup \
             /usr/share/doc/ellipsoid-editor/copyright /usr/share/doc/ellipsoid-editor/changelog.gz \
@@ -50,6 +51,8 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/share/man/man1/ellipsoid-editor-restore.1.gz \
             /usr/share/man/man1/ellipsoid-editor-check.1.gz \
             /usr/share/man/man1/ellipsoid-editor-open.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-export.1.gz \
+            /usr/share/man/man1/ellipsoid-editor-import.1.gz \
             /usr/share/ellipsoid-editor/datums.s3db \
             /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop \
             /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
@@ -71,7 +74,8 @@ desktop-file-validate /usr/share/applications/io.github.ellipsoid_editor.Ellipso
 appstreamcli validate --no-net /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml >/dev/null
 
 for program in /usr/bin/ellipsoid-editor-restore /usr/bin/ellipsoid-editor-check \
-               /usr/bin/ellipsoid-editor-open /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup; do
+               /usr/bin/ellipsoid-editor-open /usr/bin/ellipsoid-editor-export \
+               /usr/bin/ellipsoid-editor-import /usr/libexec/ellipsoid-editor/ellipsoid-editor-backup; do
   help=$("$program" --help) || { echo "FAIL: $program --help exited with $?"; exit 1; }
   [[ "$help" == "Usage: $(basename "$program") "* ]] || { echo "FAIL: $program --help: $help"; exit 1; }
   [[ "$("$program" --version)" == "$(basename "$program") "[0-9]* ]] || { echo "FAIL: $program --version"; exit 1; }
@@ -123,6 +127,24 @@ copies=("$XDG_STATE_HOME"/ellipsoid-editor/backups/datums-*.s3db)
 [[ "$(rows "${copies[0]}")" == "$expected_rows" ]] || { echo "FAIL: the copy is not the sample"; exit 1; }
 ellipsoid-editor-restore --list | grep -qF "  49 rows  ${copies[0]}" || { echo "FAIL: the copy is not listed"; exit 1; }
 ellipsoid-editor-check --epsg || { echo "FAIL: the installed check does not find the sample clean"; exit 1; }
+# README's lines: the table as a PROJ authority, read by PROJ's own client;
+# and the table out as CSV.
+ellipsoid-editor-export --format proj-db --authority ACME --output "$work/acme.db" >/dev/null \
+  || { echo "FAIL: the installed export did not write the sample for PROJ"; exit 1; }
+PROJ_AUX_DB="$work/acme.db" projinfo -k ellipsoid -q -o PROJ ACME:7030 | grep -qx '+ellps=WGS84' \
+  || { echo "FAIL: PROJ does not read ACME:7030 from the exported file"; exit 1; }
+ellipsoid-editor-export --format csv --output "$work/sample.csv" \
+  || { echo "FAIL: the installed export did not write CSV"; exit 1; }
+# The window's rules for a New entry refuse the sample's 16 rows with A or
+# INV_F at or below the bounds (Clarke 1866, International 1924 ...): the
+# import names each and writes nothing.
+sqlite3 "$work/imported.s3db" "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F DOUBLE)"
+status=0
+ellipsoid-editor-import --database "$work/imported.s3db" "$work/sample.csv" 2>"$work/refused" || status=$?
+[[ $status -eq 1 && $(grep -c "^ellipsoid-editor-import: $work/sample.csv:[0-9]*: " "$work/refused") -eq 16 ]] \
+  || { echo "FAIL: the installed import did not refuse the sample's rows below the bounds"; cat "$work/refused"; exit 1; }
+[[ "$(sqlite3 "$work/imported.s3db" "SELECT COUNT(*) FROM ELLIPSOIDS")" == 0 ]] \
+  || { echo "FAIL: a refused import wrote"; exit 1; }
 
 # 2. An empty file (an earlier start on a missing file leaves one) is replaced.
 : > "$database"

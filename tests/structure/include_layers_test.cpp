@@ -11,7 +11,8 @@
 //
 // Within lib/: binding -> data, rules; figures -> rules; data, rules, proj,
 // location, cli and plain_sqlite stand alone; safety_copies, check, restore,
-// open and launch are the companion programs' own logic. Benchmarks and fuzz
+// open, launch, export and import are the companion programs' own logic
+// (export reads rows as the checker does). Benchmarks and fuzz
 // targets are built from production code only, never from the tests' support
 // code.
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"gui/app", {"gui/window", "gui/controls", "lib/binding", "lib/data", "lib/rules"}},
     {"gui/window",
      {"gui/controls", "lib/binding", "lib/data", "lib/rules", "lib/figures", "lib/proj",
-      "lib/location", "lib/safety_copies"}},
+      "lib/location", "lib/safety_copies", "lib/check"}},
     {"gui/controls", {"lib/binding", "lib/data", "lib/rules"}},
     {"lib/binding", {"lib/data", "lib/rules"}},
     {"lib/data", {}},
@@ -51,6 +52,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
     {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location", "lib/safety_copies"}},
     {"lib/open", {"lib/location"}},
+    {"lib/export", {"lib/check", "lib/figures", "lib/rules", "lib/plain_sqlite", "lib/location"}},
+    {"lib/import", {"lib/rules", "lib/plain_sqlite", "lib/safety_copies", "lib/location"}},
     {"lib/launch", {"lib/safety_copies", "lib/location"}},
     {"programs/editor", {"gui/app"}},
     {"programs/launcher", {"lib/launch"}},
@@ -59,6 +62,9 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"programs/restore", {"lib/cli", "lib/restore", "lib/safety_copies", "lib/location"}},
     {"programs/check", {"lib/cli", "lib/check", "lib/location", "lib/safety_copies"}},
     {"programs/open", {"lib/cli", "lib/open", "lib/location"}},
+    {"programs/export", {"lib/cli", "lib/export", "lib/location"}},
+    {"programs/import",
+     {"lib/cli", "lib/import", "lib/figures", "lib/location", "lib/safety_copies"}},
 };
 
 bool IsSource(const fs::path& file) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "gui/window/epsg_comparison.h"
 #include "gui/window/lookup_texts.h"
 #include "lib/figures/ellipsoid_formats.h"
 #include "lib/figures/shortest_number.h"
@@ -97,6 +98,7 @@ TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details
     line->addWidget(copy);
     form->addRow(label, line);
   }
+  if (const auto epsg = EpsgComparisonLine(details.code, f)) AddValue(form, "EPSG:", "epsg", *epsg);
   AddValue(form, "Database file:", "databaseFile", QString::fromStdString(details.databaseFile));
   AddValue(form, "Row:", "position", Position(details));
 

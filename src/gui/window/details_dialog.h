@@ -12,6 +12,7 @@ class QLineEdit;
 // its stored B, and where it comes from.
 struct TEllipsoidDetails {
   std::string name;
+  std::string code;  // trimmed, as Apply reads it
   TEllipsoidFigures figures;
   std::optional<double> storedSemiMinorAxis;  // empty for null or no B column
   std::string databaseFile;

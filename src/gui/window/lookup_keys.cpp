@@ -100,6 +100,7 @@ void TLookupKeys::ShowDetails() {
   const bool open = records != nullptr && records->Active();
   TEllipsoidDetails details{
       .name = shown.name,
+      .code = shown.code,
       .figures = FiguresOf(shown.semiMajorAxis, shown.inverseFlattening),
       .storedSemiMinorAxis = StoredSemiMinorAxis(records),
       .databaseFile = DatabaseFileShown(form_.DatabaseFile()),

@@ -13,11 +13,23 @@ std::string WktQuoted(const std::string& text) {
   return quoted + "\"";
 }
 
+std::string WktNumberOrQuoted(const std::string& code) {
+  const bool digits = !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
+  return digits ? code : WktQuoted(code);
+}
+
 }  // namespace
 
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening) {
   return "ELLIPSOID[" + WktQuoted(name) + "," + ShortestText(semiMajorAxis) + "," +
          ShortestText(inverseFlattening) + ",LENGTHUNIT[\"metre\",1]]";
+}
+
+std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening,
+                          const std::string& authority, const std::string& code) {
+  std::string wkt = EllipsoidWkt2(name, semiMajorAxis, inverseFlattening);
+  wkt.pop_back();
+  return wkt + ",ID[" + WktQuoted(authority) + "," + WktNumberOrQuoted(code) + "]]";
 }
 
 std::string EllipsoidProjString(double semiMajorAxis, double inverseFlattening) {

@@ -9,5 +9,10 @@
 // name is doubled, as WKT quotes it.
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening);
 
+// The same node with the ellipsoid's identifier, ID["<authority>",<code>]
+// after the unit: the code as a number when it is all digits, else quoted.
+std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening,
+                          const std::string& authority, const std::string& code);
+
 // +a=<a> +rf=<1/f>
 std::string EllipsoidProjString(double semiMajorAxis, double inverseFlattening);

@@ -126,3 +126,24 @@ TEpsgList ListEpsgEllipsoids() {
   std::sort(list.ellipsoids.begin(), list.ellipsoids.end(), ByNumericCode);
   return list;
 }
+
+TEpsgLookup FindEpsgEllipsoid(const std::string& code) {
+  TProjLibrary& proj = ProjLibrary();
+  if (!proj.Loaded()) return {};
+  if (proj.context_get_database_path(proj.Context()) == nullptr)
+    return {TEpsgListStatus::NoDatabase, std::nullopt};
+  PJ* found = proj.create_from_database(proj.Context(), "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
+                                        false, nullptr);
+  if (found == nullptr) return {TEpsgListStatus::Listed, std::nullopt};
+  TEpsgEllipsoid entry;
+  entry.code = code;
+  if (const char* name = proj.get_name(found)) entry.name = name;
+  int semiMinorComputed = 1;
+  const bool read = proj.ellipsoid_get_parameters(proj.Context(), found, &entry.semiMajorAxis,
+                                                  &entry.semiMinorAxis, &semiMinorComputed,
+                                                  &entry.inverseFlattening);
+  proj.destroy(found);
+  if (!read) return {TEpsgListStatus::Listed, std::nullopt};
+  entry.semiMinorAxisGiven = semiMinorComputed == 0;
+  return {TEpsgListStatus::Listed, std::move(entry)};
+}

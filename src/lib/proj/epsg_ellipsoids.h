@@ -1,6 +1,7 @@
 // The ellipsoids of PROJ's EPSG database, for choosing one to add.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,3 +42,13 @@ struct TEpsgList {
 // be read) and the names of PROJ's built-in ellipsoids of its figure. Loads
 // PROJ on first use.
 TEpsgList ListEpsgEllipsoids();
+
+// The EPSG ellipsoid of one code, as the list gives it (aliases aside).
+struct TEpsgLookup {
+  TEpsgListStatus status = TEpsgListStatus::ProjMissing;  // Listed: PROJ read its database
+  std::optional<TEpsgEllipsoid> ellipsoid;                // none when EPSG has no such code
+};
+
+// Looks `code` up in PROJ's EPSG database, deprecated codes included. Loads
+// PROJ on first use.
+TEpsgLookup FindEpsgEllipsoid(const std::string& code);

@@ -1,0 +1,37 @@
+// Which rows of ELLIPSOIDS can be an ellipsoid in another tool, and why the
+// others cannot. A row is exported with its values exactly as stored; one
+// that another tool would read as something else is left out and named.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lib/plain_sqlite/plain_sqlite.h"
+
+struct TExportableRow {
+  int position;      // 1 for the first row the table lists
+  std::string name;  // as stored
+  std::string code;  // as stored (SQLite's text of a number code)
+  double semiMajorAxis;
+  double inverseFlattening;
+};
+
+struct TLeftOutRow {
+  int position;
+  std::string code, name;  // as a person finds the row again: the text, or NULL
+  std::string reason;      // one phrase: "A is not a number: '6378137 m'"
+};
+
+struct TExportSelection {
+  std::vector<TExportableRow> rows;  // in the table's order
+  std::vector<TLeftOutRow> leftOut;  // in the table's order
+};
+
+// Reads every row of `file` (inside the caller's read transaction). A row is
+// left out when its name is NULL or shorter than 2 characters after
+// trimming (PROJ refuses such names), its code is NULL, a blob, empty or has
+// blanks around it, A or INV_F is no finite number or lies outside the
+// checker's plausibility ranges, or another row has the same code (then every
+// row with that code is left out: none of them is the one). Throws
+// TSqliteError.
+TExportSelection SelectExportableRows(const TPlainDatabase& file);

@@ -1,0 +1,115 @@
+#include "lib/export/table_export.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "lib/export/csv_export.h"
+#include "lib/export/output_file.h"
+#include "lib/export/proj_database.h"
+#include "lib/figures/ellipsoid_formats.h"
+#include "lib/figures/shortest_number.h"
+
+namespace {
+
+bool AuthorityCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.';
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
+void WriteWkt(const std::vector<TExportableRow>& rows, const std::optional<std::string>& authority,
+              std::ostream& out) {
+  for (const TExportableRow& row : rows)
+    out << (authority ? EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening,
+                                      *authority, row.code)
+                      : EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening))
+        << "\n";
+}
+
+// Writes the format's text to `out`; the rows are read in `file`'s open
+// read transaction.
+TExportSummary WriteText(const TPlainDatabase& file, const TExportRequest& request,
+                         std::ostream& out) {
+  TExportSummary summary;
+  if (request.format == TExportFormat::Csv) {
+    summary.written = WriteCsv(file, out);
+  } else {
+    TExportSelection selection = SelectExportableRows(file);
+    WriteWkt(selection.rows, request.authority, out);
+    summary.written = long(selection.rows.size());
+    summary.leftOut = std::move(selection.leftOut);
+  }
+  return summary;
+}
+
+std::string Rounding(const char* name, double stored) {
+  const double read = AsProjReadsIt(stored);
+  if (read == stored) return {};
+  return std::string(name) + " " + ShortestText(stored) + " as " + ShortestText(read);
+}
+
+std::vector<TLeftOutRow> RoundedByProj(const std::vector<TExportableRow>& rows) {
+  std::vector<TLeftOutRow> rounded;
+  for (const TExportableRow& row : rows) {
+    const std::string a = Rounding("a", row.semiMajorAxis);
+    const std::string invF = Rounding("1/f", row.inverseFlattening);
+    if (a.empty() && invF.empty()) continue;
+    rounded.push_back({row.position, row.code, row.name,
+                       "PROJ reads " + a + (a.empty() || invF.empty() ? "" : " and ") + invF +
+                           " (15 significant digits; the file holds the stored value)"});
+  }
+  return rounded;
+}
+
+}  // namespace
+
+void CheckNewAuthority(const std::string& authority, const std::string& projDatabase) {
+  if (authority.empty()) throw std::runtime_error("the authority name is empty");
+  for (char c : authority)
+    if (!AuthorityCharacter(c))
+      throw std::runtime_error("the authority name '" + authority +
+                               "' may hold only letters, digits, '_', '-' and '.'");
+  if (ProjAuthorities(projDatabase).contains(Upper(authority)))
+    throw std::runtime_error("PROJ has an authority '" + authority + "' of its own (" +
+                             projDatabase + "); choose another name");
+}
+
+TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream) {
+  std::string projDatabase;
+  if (request.format == TExportFormat::ProjDatabase) {
+    projDatabase = InstalledProjDatabase();
+    CheckNewAuthority(request.authority.value_or(""), projDatabase);
+  }
+  std::optional<TOutputFile> output;
+  if (request.output) output.emplace(*request.output, request.replace);
+
+  // One thread uses the connection: no mutex for each value read.
+  const TPlainDatabase file(request.database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+  file.Exec("BEGIN");  // every row from one state of the file
+  TExportSummary summary;
+  if (request.format == TExportFormat::ProjDatabase) {
+    TExportSelection selection = SelectExportableRows(file);
+    file.Exec("COMMIT");
+    WriteProjAuxiliaryDatabase(output->TemporaryPath(), projDatabase, *request.authority,
+                               selection.rows);
+    summary.written = long(selection.rows.size());
+    summary.leftOut = std::move(selection.leftOut);
+    summary.roundedByProj = RoundedByProj(selection.rows);
+  } else if (output) {
+    std::ofstream out(output->TemporaryPath(), std::ios::binary | std::ios::trunc);
+    summary = WriteText(file, request, out);
+    file.Exec("COMMIT");
+    out.close();
+    if (!out) throw std::runtime_error(*request.output + ": cannot be written");
+  } else {
+    summary = WriteText(file, request, stream);
+    file.Exec("COMMIT");
+  }
+  if (output) output->Commit();
+  return summary;
+}

@@ -1,0 +1,40 @@
+// One export of the table, as the export program runs it: the rows read in
+// one read transaction (a consistent state, also while the editor holds the
+// file; nothing is written to it), written in one format to a file that is
+// moved into place only when complete, or to a stream.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "lib/export/exportable_rows.h"
+
+enum class TExportFormat { ProjDatabase, Csv, Wkt };
+
+struct TExportRequest {
+  std::string database;
+  TExportFormat format = TExportFormat::Csv;
+  std::optional<std::string> authority;  // required for ProjDatabase
+  std::optional<std::string> output;     // a file; none for the stream
+  bool replace = false;                  // an existing output file
+};
+
+struct TExportSummary {
+  long written = 0;  // rows written
+  std::vector<TLeftOutRow> leftOut;
+  // For a PROJ database: the rows written whose a or 1/f PROJ reads rounded
+  // (AsProjReadsIt), each with what PROJ reads; the reason says it.
+  std::vector<TLeftOutRow> roundedByProj;
+};
+
+// Checks the authority name for a PROJ database: letters, digits, "_", "-"
+// and "." only, and none of the authorities the installed PROJ has (in any
+// case). Throws std::runtime_error saying why not.
+void CheckNewAuthority(const std::string& authority, const std::string& projDatabase);
+
+// Runs the export; writes to `stream` when the request names no output.
+// Throws TSqliteError (Locked() when another program was writing the
+// database) or std::runtime_error; then no output file was made or changed.
+TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream);

@@ -1,0 +1,56 @@
+// The import of a CSV file into ELLIPSOIDS: all rows or none. Every record
+// meets the rules of a New entry (imported_row.h); a code the table has
+// already (compared as text), or that an earlier line of the file has, is
+// refused unless replacing is asked for (then the table's rows with that
+// code are deleted first; the file's own duplicates stay refused). Any
+// refusal refuses the whole import and writes nothing.
+//
+// The import holds an exclusive lock on the database from its first read to
+// its commit: it reads the file once to decide, takes a safety copy through
+// its own connection, then reads the file again and inserts each row in the
+// same transaction, checking that each statement changed what it should.
+// The file is read as a stream, twice (so it must be a regular file, not a
+// pipe): memory grows with its codes, not its size.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lib/import/imported_row.h"
+
+struct TImportRequest {
+  std::string database;
+  std::string csv;
+  bool dryRun = false;  // decide and report, write nothing (a read lock only)
+  bool replace = false;
+};
+
+struct TRefusedLine {
+  long line;
+  std::string reason;
+};
+
+struct TImportResult {
+  long rows = 0;                       // the rows inserted, or that would be
+  long replaced = 0;                   // the table's rows deleted for them, or that would be
+  std::vector<TRefusedLine> refused;   // in the file's order; nothing written when any
+  std::vector<std::string> copyNotes;  // what the safety copy had to say
+};
+
+// A row the import inserts (or would), with the table's rows it replaces.
+struct TImportedLine {
+  long line;
+  const TImportedRow& row;
+  long replaces;
+};
+
+// Runs the import; calls `report` for each row to be inserted, in the
+// file's order, once the whole file has been decided on and none refused.
+// Throws TSqliteError (Locked() when another program holds the database:
+// nothing was written) or std::runtime_error (the file cannot be read, no
+// safety copy could be taken, a statement changed another number of rows
+// than it should, the file changed while it was read); then nothing was
+// written either.
+TImportResult ImportCsv(const TImportRequest& request,
+                        const std::function<void(const TImportedLine&)>& report);

@@ -1,0 +1,95 @@
+#include "lib/import/csv_reader.h"
+
+TCsvReader::TCsvReader(std::FILE* file) : file_(file), buffer_(1 << 16) {}
+
+bool TCsvReader::Fill() {
+  next_ = 0;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  return end_ > 0;
+}
+
+bool TCsvReader::Next(TCsvRecord& record) {
+  if (!started_) {
+    started_ = true;
+    // The first read holds the whole mark, if there is one.
+    if (Peek() != EOF && end_ >= 3 && buffer_[0] == '\xEF' && buffer_[1] == '\xBB' &&
+        buffer_[2] == '\xBF')
+      next_ = 3;
+  }
+  // Empty lines hold no record.
+  for (;;) {
+    const int c = Peek();
+    if (c == EOF) return false;
+    if (c == '\n') {
+      Get();
+      ++line_;
+    } else if (c == '\r') {
+      Get();
+      if (Peek() == '\n') Get();
+      ++line_;
+    } else {
+      break;
+    }
+  }
+
+  record.line = line_;
+  record.error.clear();
+  std::size_t count = 0;
+  auto field = [&]() -> std::string& {
+    if (record.fields.size() <= count) record.fields.emplace_back();
+    std::string& text = record.fields[count++];
+    text.clear();
+    return text;
+  };
+  auto fail = [&](const char* message) {
+    if (record.error.empty()) record.error = message;
+  };
+
+  std::string* text = &field();
+  bool quoted = false, afterQuote = false, atStart = true;
+  for (;;) {
+    const int c = Get();
+    if (quoted) {
+      if (c == EOF) {
+        fail("a field in quotes that the file ends in");
+        break;
+      }
+      if (c == '"') {
+        if (Peek() == '"') {
+          Get();
+          *text += '"';
+        } else {
+          quoted = false;
+          afterQuote = true;
+        }
+      } else {
+        if (c == '\n') ++line_;
+        *text += char(c);
+      }
+      continue;
+    }
+    if (c == EOF) break;
+    if (c == '\n' || (c == '\r' && Peek() == '\n')) {
+      if (c == '\r') Get();
+      ++line_;
+      break;
+    }
+    if (c == ',') {
+      text = &field();
+      afterQuote = false;
+      atStart = true;
+      continue;
+    }
+    if (c == '"' && atStart) {
+      quoted = true;
+      atStart = false;
+      continue;
+    }
+    if (c == '"') fail("a quote inside a field that does not begin with one");
+    if (afterQuote) fail("text after the closing quote of a field");
+    atStart = false;
+    *text += char(c);
+  }
+  record.fields.resize(count);
+  return true;
+}

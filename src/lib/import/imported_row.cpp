@@ -1,0 +1,124 @@
+#include "lib/import/imported_row.h"
+
+#include <exception>
+
+#include "lib/rules/ellipsoid_rules.h"
+#include "lib/rules/str_to_float.h"
+#include "lib/rules/trim.h"
+
+namespace {
+
+// The import reads numbers as a file written anywhere has them.
+const TFormatSettings kLocaleFree{".", ","};
+
+bool SameColumnName(const std::string& text, const char* name) {
+  const std::string trimmed = Trim(text);
+  std::size_t index = 0;
+  for (; index < trimmed.size() && name[index] != '\0'; ++index) {
+    char c = trimmed[index];
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (c != name[index]) return false;
+  }
+  return index == trimmed.size() && name[index] == '\0';
+}
+
+// Whether `text` is well-formed UTF-8 (no overlong forms or surrogates).
+bool IsUtf8(const std::string& text) {
+  std::size_t index = 0;
+  while (index < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[index]);
+    int more = 0;
+    unsigned int code = 0, least = 0;
+    if (byte < 0x80) {
+      ++index;
+      continue;
+    } else if ((byte & 0xE0) == 0xC0) {
+      more = 1, code = byte & 0x1F, least = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+      more = 2, code = byte & 0x0F, least = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+      more = 3, code = byte & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (index + std::size_t(more) >= text.size()) return false;
+    for (int next = 1; next <= more; ++next) {
+      const auto continuation = static_cast<unsigned char>(text[index + next]);
+      if ((continuation & 0xC0) != 0x80) return false;
+      code = (code << 6) | (continuation & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    index += std::size_t(more) + 1;
+  }
+  return true;
+}
+
+std::string Quoted(const std::string& text) {
+  return "'" + text + "'";
+}
+
+}  // namespace
+
+THeader ReadHeader(const TCsvRecord& header) {
+  if (!header.error.empty()) return {std::nullopt, header.error};
+  constexpr const char* kNames[] = {"NAME", "CODE", "A", "B", "INV_F"};
+  std::optional<std::size_t> found[5];
+  for (std::size_t column = 0; column < header.fields.size(); ++column) {
+    bool known = false;
+    for (std::size_t name = 0; name < 5; ++name) {
+      if (!SameColumnName(header.fields[column], kNames[name])) continue;
+      if (found[name])
+        return {std::nullopt,
+                std::string("the header names the column ") + kNames[name] + " twice"};
+      found[name] = column;
+      known = true;
+    }
+    if (!known)
+      return {std::nullopt, "the column " + Quoted(header.fields[column]) +
+                                " is none of NAME, CODE, A, B and INV_F"};
+  }
+  for (std::size_t name : {0, 1, 2, 4})
+    if (!found[name])
+      return {std::nullopt, std::string("the header has no column ") + kNames[name]};
+  return {TImportColumns{header.fields.size(), *found[0], *found[1], *found[2], *found[4]}, {}};
+}
+
+TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& columns) {
+  if (!record.error.empty()) return {std::nullopt, record.error};
+  if (record.fields.size() != columns.count)
+    return {std::nullopt, std::to_string(record.fields.size()) + " fields where the header has " +
+                              std::to_string(columns.count)};
+  for (const std::string& field : record.fields)
+    if (!IsUtf8(field)) return {std::nullopt, "a field that is not UTF-8 text"};
+
+  // Apply's order: the name, the code, then both numbers.
+  TImportedRow row;
+  row.name = Trim(record.fields[columns.name]);
+  row.code = Trim(record.fields[columns.code]);
+  if (row.name.empty()) return {std::nullopt, "the name is empty"};
+  if (row.code.empty()) return {std::nullopt, "the code is empty"};
+  const std::string& aText = record.fields[columns.a];
+  const std::string& invFText = record.fields[columns.invF];
+  try {
+    TNumberEntry a, invF;
+    a.isNumber = TryStrToFloat(aText, a.value, kLocaleFree);
+    invF.isNumber = TryStrToFloat(invFText, invF.value, kLocaleFree);
+    switch (CheckNewEllipsoid(a, invF)) {
+      case TEllipsoidCheck::SemiMajorAxisRefused:
+        return {std::nullopt, "A " + Quoted(aText) +
+                                  " is not a number above 6,377,000 m (\".\" before decimals)"};
+      case TEllipsoidCheck::FlatteningRefused:
+        return {std::nullopt,
+                "INV_F " + Quoted(invFText) + " is not a number above 297 (\".\" before decimals)"};
+      case TEllipsoidCheck::Accepted:
+        break;
+    }
+    const long double b = DeriveSemiMinorAxis(a.value, invF.value);
+    row.a = ToStatementDouble(a.value);
+    row.b = ToStatementDouble(b);
+    row.invF = ToStatementDouble(invF.value);
+  } catch (const std::exception& error) {
+    return {std::nullopt, std::string("the numbers cannot be stored: ") + error.what()};
+  }
+  return {std::move(row), {}};
+}

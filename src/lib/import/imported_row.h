@@ -1,0 +1,40 @@
+// A CSV record made into an ellipsoid entry by the rules a New entry meets
+// in the editor's window, through the same functions: the name and the code
+// trimmed, the numbers read as the window reads them but with "." as the
+// decimal separator whatever the locale (a comma in a number refuses it),
+// the bounds of a new entry, and B derived from A and INV_F as Apply
+// derives it. A B column's values are not used.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/import/csv_reader.h"
+
+// Where each column is in a record: the header names NAME, CODE, A and
+// INV_F, and B when it likes, in any order and any case of letters.
+struct TImportColumns {
+  std::size_t count = 0;
+  std::size_t name = 0, code = 0, a = 0, invF = 0;
+};
+
+// The columns the header names, or why it cannot be read ("no column
+// INV_F", "the column 'AX' is none of NAME, CODE, A, B and INV_F").
+struct THeader {
+  std::optional<TImportColumns> columns;
+  std::string refusal;
+};
+THeader ReadHeader(const TCsvRecord& header);
+
+struct TImportedRow {
+  std::string name, code;  // trimmed
+  double a = 0, b = 0, invF = 0;
+};
+
+// The entry, or why a New entry with these texts would be refused.
+struct TRowOutcome {
+  std::optional<TImportedRow> row;
+  std::string refusal;  // "A '6378137,5' is not a number above 6,377,000 m"
+};
+TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& columns);

@@ -1,0 +1,129 @@
+// ellipsoid-editor-import: inserts the rows of a CSV file into the
+// configured database (or the one named by --database), all or none, each
+// row under the rules of a New entry in the editor's window, after a safety
+// copy of the file. Exit codes: 0 imported (or, with --dry-run, importable);
+// 1 refused (each refused line named on stderr; nothing written); 2 an error
+// or wrong arguments (nothing written); 3 the database is locked by another
+// program, such as the editor (nothing written).
+#include <iostream>
+#include <optional>
+
+#include "lib/cli/command_line.h"
+#include "lib/figures/shortest_number.h"
+#include "lib/import/csv_import.h"
+#include "lib/location/database_location.h"
+#include "lib/safety_copies/safety_copies.h"
+
+namespace {
+
+constexpr TProgramText kProgram = {
+    "ellipsoid-editor-import",
+    "Usage: ellipsoid-editor-import [--database FILE] [--dry-run] [--replace] CSV-FILE\n"
+    "Inserts the rows of CSV-FILE into the configured database, or FILE, in one\n"
+    "transaction, after a safety copy of the database as the launcher takes it.\n"
+    "CSV-FILE is UTF-8 CSV (RFC 4180, CRLF or LF, a byte order mark allowed)\n"
+    "whose header names the columns NAME, CODE, A and INV_F, and B if it likes,\n"
+    "in any order; ellipsoid-editor-export --format csv writes such a file.\n"
+    "Each row meets the rules of a New entry in the editor: the name and code\n"
+    "are trimmed and must not be empty, A must be a number above 6,377,000 m and\n"
+    "INV_F one above 297, written with \".\" before the decimals (a comma refuses\n"
+    "the number) whatever the locale; B is derived from A and INV_F as the\n"
+    "editor's Apply derives it, and a B column's values are not used.\n"
+    "A row whose code the table has already is refused unless --replace is\n"
+    "given: then the table's rows with that code are deleted in the same\n"
+    "transaction. Two rows of the file with one code are refused.\n"
+    "Any refused row refuses the whole import: each is named with its line and\n"
+    "the reason, and nothing is written.\n"
+    "--dry-run prints each row it would insert and writes nothing.\n"
+    "Exit status: 0 imported, 1 refused, 2 an error, 3 the database is locked\n"
+    "(the editor holds it open, say); refused, failed or locked, nothing is\n"
+    "written.\n"};
+
+struct TImportArguments {
+  TImportRequest request;
+  bool hasDatabase = false;
+};
+
+std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments) {
+  TImportArguments parsed;
+  bool hasCsv = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const bool hasValue = index + 1 < arguments.size() && !arguments[index + 1].empty();
+    if (argument == "--database" && hasValue && !parsed.hasDatabase) {
+      parsed.request.database = arguments[++index];
+      parsed.hasDatabase = true;
+    } else if (argument == "--dry-run" && !parsed.request.dryRun) {
+      parsed.request.dryRun = true;
+    } else if (argument == "--replace" && !parsed.request.replace) {
+      parsed.request.replace = true;
+    } else if (!hasCsv && !argument.empty() && !argument.starts_with("--")) {
+      parsed.request.csv = argument;
+      hasCsv = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!hasCsv) return std::nullopt;
+  return parsed;
+}
+
+std::string Rows(long count) {
+  return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+void PrintPlanned(const TImportedLine& line) {
+  std::cout << "line " << line.line << ": " << line.row.code << " (" << line.row.name << "): A "
+            << ShortestText(line.row.a) << " m, INV_F " << ShortestText(line.row.invF) << ", B "
+            << ShortestText(line.row.b) << " m";
+  if (line.replaces > 0) std::cout << ", replacing " << Rows(line.replaces);
+  std::cout << "\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto arguments = ArgumentsOf(argc, argv);
+  if (AnsweredHelpOrVersion(kProgram, arguments)) return 0;
+  std::optional<TImportArguments> parsed = Parse(arguments);
+  if (!parsed) {
+    ComplainOfUsage(kProgram, "expects [--database FILE] [--dry-run] [--replace] CSV-FILE");
+    return 2;
+  }
+  TImportRequest& request = parsed->request;
+  try {
+    if (!parsed->hasDatabase) request.database = DatabaseFilePath();
+    const TImportResult result = ImportCsv(request, [&](const TImportedLine& line) {
+      if (request.dryRun) PrintPlanned(line);
+    });
+    for (const TRefusedLine& refused : result.refused)
+      Complain(kProgram, request.csv + ":" + std::to_string(refused.line) + ": " + refused.reason);
+    if (!result.refused.empty()) {
+      Complain(kProgram, Rows(long(result.refused.size())) + " refused; nothing written to " +
+                             request.database);
+      return 1;
+    }
+    for (const std::string& note : result.copyNotes) std::cout << note << "\n";
+    const std::string replaced =
+        result.replaced > 0 ? " (replacing " + Rows(result.replaced) + ")" : "";
+    if (request.dryRun)
+      std::cout << Rows(result.rows) << " would be inserted into " << request.database << replaced
+                << "; nothing written\n";
+    else if (result.rows == 0)
+      std::cout << "No rows in " << request.csv << "; nothing written\n";
+    else
+      std::cout << Rows(result.rows) << " inserted into " << request.database << replaced
+                << "; the safety copy of the file as it was is in " << SafetyCopyDirectory()
+                << "\n";
+    return 0;
+  } catch (const TSqliteError& error) {
+    if (!error.Locked()) {
+      Complain(kProgram, error.what());
+      return 2;
+    }
+    return ComplainOfLock(kProgram, request.database);
+  } catch (const std::exception& error) {
+    Complain(kProgram, error.what());
+    return 2;
+  }
+}

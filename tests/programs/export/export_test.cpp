@@ -1,0 +1,334 @@
+// ellipsoid-editor-export through its command line on real files in a
+// temporary home, read by PROJ's own clients: the PROJ database through
+// PROJ_AUX_DB by projinfo and by pyproj, the doubles compared bit for bit
+// with the table; the rows that cannot be an ellipsoid named and left out;
+// an existing output kept without --force; PROJ's own authorities refused;
+// CSV and WKT as other tools read them; the database never written, also
+// while another program holds it.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/database_file.h"
+#include "support/other_program.h"
+#include "support/program.h"
+#include "support/user_home.h"
+
+namespace {
+
+const std::string kExport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-export";
+const std::string kProjinfo = "/usr/bin/projinfo";  // proj-bin
+
+// A real table: no primary key, a non-ASCII name, a code that is no number,
+// doubles that need 17 digits, identical rows, and rows no tool can take.
+const std::string kTable =
+    "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+    "DOUBLE);"
+    "INSERT INTO ELLIPSOIDS VALUES "
+    "('WGS 84', '7030', 6378137, 6356752.3142451793, 298.257223563),"                   // row 1
+    "('Ελλειψοειδές «Süd», \"B\"', 'X-1', 6378137.0000000019, 0, 298.25722356300011),"  // 2
+    "('Clarke 1866', '7008', '6378206.4 m', 6356583.8, 294.978698213898),"              // 3
+    "('Mars', 'M', 3396190, 3376200, 169.894447223612),"                                // 4
+    "('Twin', '9001', 6378388, 6356911.946, 297),"                                      // 5
+    "('Twin', '9001', 6378388, 6356911.946, 297),"                                      // 6
+    "('No code', '', 6378160, 6356774.719, 298.25),"                                    // 7
+    "(NULL, '7022', 6378388, 6356911.946, 297),"                                        // 8
+    "('Krassowsky 1940', '7024', 6378245, 6356863.0188, 298.3),"                        // 9
+    "('Bessel 1841', ' 7004', 6377397.155, 6356078.963, 299.1528128);";                 // 10
+
+struct Exported {
+  std::string code, name;
+  double a, invF;
+};
+// The code, name and two doubles of each row `sql` selects.
+std::vector<Exported> Doubles(const std::string& database, const std::string& sql) {
+  std::vector<Exported> rows;
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
+  while (sqlite3_step(select) == SQLITE_ROW)
+    rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
+                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
+                    sqlite3_column_double(select, 2), sqlite3_column_double(select, 3)});
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return rows;
+}
+
+// Rows 1, 2 and 9: the ones that can be ellipsoids.
+std::vector<Exported> Exportable(const std::string& database) {
+  return Doubles(database,
+                 "SELECT CODE, NAME, A, INV_F FROM ELLIPSOIDS WHERE rowid IN (1, 2, 9) ORDER BY "
+                 "rowid");
+}
+
+// A double's bits as Python's float.hex() writes them.
+std::string Hex(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%a", value);
+  std::string hex = text;
+  // C writes 0x1.8p+1, Python 0x1.8000000000000p+1: compare the parts.
+  const auto p = hex.find('p');
+  std::string mantissa = hex.substr(0, p), exponent = hex.substr(p);
+  if (mantissa.find('.') == std::string::npos) mantissa += ".";
+  mantissa.resize(4 + 13, '0');
+  return mantissa + exponent;
+}
+
+std::string Digits15(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+CommandResult Export(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), kExport);
+  return RunCommand(arguments);
+}
+
+CommandResult WithAuxDb(const std::string& file, std::vector<std::string> command) {
+  command.insert(command.begin(), {"/usr/bin/env", "PROJ_AUX_DB=" + file});
+  return RunCommand(command);
+}
+
+class ExportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ExecSql(home.Database(), kTable); }
+  std::string Output(const std::string& name) const { return home.File(name); }
+
+  UserHome home;
+};
+
+}  // namespace
+
+TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers) {
+  const std::string before = FileBytes(home.Database());
+  const std::string aux = Output("acme.db");
+  const CommandResult result =
+      Export({"--format", "proj-db", "--authority", "ACME", "--output", aux});
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_EQ(result.output, "3 ellipsoids written to " + aux + " as ACME:CODE; 7 left out\n");
+  EXPECT_EQ(result.errors,
+            "ellipsoid-editor-export: row 2 (X-1, Ελλειψοειδές «Süd», \"B\"): PROJ reads a "
+            "6378137.000000002 as 6378137 and 1/f 298.2572235630001 as 298.257223563 (15 "
+            "significant digits; the file holds the stored value)\n"
+            "ellipsoid-editor-export: row 3 (7008, Clarke 1866) left out: A is not a number: "
+            "'6378206.4 m'\n"
+            "ellipsoid-editor-export: row 4 (M, Mars) left out: A 3396190 lies outside the "
+            "plausible 6300000 to 6400000 m\n"
+            "ellipsoid-editor-export: row 5 (9001, Twin) left out: the code is also that of row 6\n"
+            "ellipsoid-editor-export: row 6 (9001, Twin) left out: the code is also that of row 5\n"
+            "ellipsoid-editor-export: row 7 (, No code) left out: an empty code\n"
+            "ellipsoid-editor-export: row 8 (7022, NULL) left out: the name is NULL\n"
+            "ellipsoid-editor-export: row 10 ( 7004, Bessel 1841) left out: blanks before or "
+            "after the code\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "the export wrote to the database";
+
+  const std::vector<Exported> rows = Exportable(home.Database());
+  ASSERT_EQ(rows.size(), 3u);
+  // The file holds every double to the last bit.
+  for (const Exported& row : rows) {
+    const std::vector<Exported> held =
+        Doubles(aux,
+                "SELECT code, name, semi_major_axis, inv_flattening FROM ellipsoid WHERE auth_name "
+                "= 'ACME' AND code = '" +
+                    row.code + "'");
+    ASSERT_EQ(held.size(), 1u) << row.code;
+    EXPECT_EQ(held[0].name, row.name);
+    EXPECT_EQ(Hex(held[0].a), Hex(row.a));
+    EXPECT_EQ(Hex(held[0].invF), Hex(row.invF));
+  }
+  // pyproj, as a geodesist's script reads it: PROJ takes its databases'
+  // numbers as SQLite's 15-digit text, so the doubles of rows 1 and 9 arrive
+  // to the last bit, and those of row 2, which need 17 digits, rounded to 15
+  // (named on stderr by the export).
+  std::string script = "import pyproj\n";
+  for (const Exported& row : rows)
+    script += "e = pyproj.crs.Ellipsoid.from_authority('ACME', '" + row.code +
+              "')\nprint(e.name, e.semi_major_metre.hex(), e.inverse_flattening.hex(), "
+              "sep='|')\n";
+  // PROJ lists the authority and its codes beside its own only when the
+  // file has all of proj.db's schema.
+  script +=
+      "print('ACME' in pyproj.database.get_authorities(), "
+      "sorted(pyproj.database.get_codes('ACME', 'ELLIPSOID')))\n";
+  const CommandResult pyproj = WithAuxDb(aux, {"/usr/bin/python3", "-c", script});
+  ASSERT_EQ(pyproj.exitCode, 0) << pyproj.errors;
+  std::string expected;
+  for (const Exported& row : rows) {
+    const bool needs17 = row.code == "X-1";
+    EXPECT_EQ(std::strtod(Digits15(row.a).c_str(), nullptr) != row.a, needs17) << row.code;
+    expected += row.name + "|" + Hex(std::strtod(Digits15(row.a).c_str(), nullptr)) + "|" +
+                Hex(std::strtod(Digits15(row.invF).c_str(), nullptr)) + "\n";
+  }
+  expected += "True ['7024', '7030', 'X-1']\n";
+  EXPECT_EQ(pyproj.output, expected);
+
+  // projinfo, which prints 15 significant digits, finds each by its code.
+  for (const Exported& row : rows) {
+    const CommandResult projinfo =
+        WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-o", "WKT2:2019", "-q", "ACME:" + row.code});
+    EXPECT_EQ(projinfo.exitCode, 0) << projinfo.errors;
+    const std::string id = row.code == "X-1" ? "\"X-1\"" : row.code;
+    std::string name;  // as WKT quotes it
+    for (char c : row.name) {
+      name += c;
+      if (c == '"') name += '"';
+    }
+    EXPECT_EQ(projinfo.output,
+              "ELLIPSOID[\"" + name + "\"," + Digits15(row.a) + "," + Digits15(row.invF) +
+                  ",\n    LENGTHUNIT[\"metre\",1],\n    ID[\"ACME\"," + id + "]]\n");
+  }
+  // The rows left out are not there; EPSG's own still are.
+  for (const std::string code : {"7008", "M", "9001", "7022", "7004", " 7004"}) {
+    const CommandResult missing =
+        WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-q", "-o", "PROJ", "ACME:" + code});
+    EXPECT_NE(missing.exitCode, 0) << code << " was exported: " << missing.output;
+  }
+  const CommandResult epsg =
+      WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-q", "-o", "WKT2:2019", "EPSG:7030"});
+  EXPECT_NE(epsg.output.find("WGS 84"), std::string::npos) << epsg.output << epsg.errors;
+}
+
+TEST_F(ExportTest, AnExistingOutputIsReplacedOnlyWithForceAndPROJsAuthoritiesAreRefused) {
+  const std::string aux = Output("acme.db");
+  { std::ofstream(aux) << "the user's own file"; }
+  const auto run = [&](std::vector<std::string> extra, const std::string& authority) {
+    std::vector<std::string> arguments = {"--format", "proj-db",  "--authority",
+                                          authority,  "--output", aux};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return Export(arguments);
+  };
+  CommandResult kept = run({}, "ACME");
+  EXPECT_EQ(kept.exitCode, 2);
+  EXPECT_EQ(kept.errors, "ellipsoid-editor-export: " + aux + " exists; --force replaces it\n");
+  EXPECT_EQ(FileBytes(aux), "the user's own file");
+
+  for (const std::string authority : {"EPSG", "esri", "IGNF", "PROJ", "AC:ME", ""}) {
+    SCOPED_TRACE(authority);
+    const CommandResult refused = run({"--force"}, authority);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.errors.find("authority"), std::string::npos) << refused.errors;
+    EXPECT_EQ(FileBytes(aux), "the user's own file");
+  }
+
+  // A run that fails once it has begun to write leaves the old file.
+  const CommandResult failed = Export(
+      {"--database", home.File("absent.s3db"), "--format", "csv", "--output", aux, "--force"});
+  EXPECT_EQ(failed.exitCode, 2);
+  EXPECT_EQ(FileBytes(aux), "the user's own file");
+
+  const CommandResult replaced = run({"--force"}, "ACME");
+  EXPECT_EQ(replaced.exitCode, 1) << replaced.errors;
+  EXPECT_EQ(
+      QueryValue(aux, "SELECT name FROM ellipsoid WHERE auth_name = 'ACME' AND code = '7024'"),
+      "Krassowsky 1940");
+  // Nothing of the run is left beside the output.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(home.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"acme.db", "data", "runtime"}));
+}
+
+TEST_F(ExportTest, WhileAnotherProgramReadsTheFileTheExportReadsItAndWritesNothingToIt) {
+  const std::string before = FileBytes(home.Database());
+  OtherProgramLock editor(home.Database());
+  const CommandResult result = Export({"--format", "wkt", "--authority", "ACME"});
+  EXPECT_EQ(result.exitCode, 1) << result.errors;
+  EXPECT_EQ(FileBytes(home.Database()), before);
+  // Each line is a WKT2 ellipsoid that PROJ reads back as the row.
+  std::istringstream lines(result.output);
+  std::string line;
+  std::vector<std::string> read;
+  while (std::getline(lines, line)) {
+    const CommandResult projinfo = RunCommand({kProjinfo, "-o", "PROJJSON", "-q", line});
+    EXPECT_EQ(projinfo.exitCode, 0) << line << projinfo.errors;
+    read.push_back(projinfo.output);
+  }
+  ASSERT_EQ(read.size(), 3u) << result.output;
+  EXPECT_NE(read[1].find("\"code\": \"X-1\""), std::string::npos) << read[1];
+  EXPECT_NE(read[2].find("\"name\": \"Krassowsky 1940\""), std::string::npos) << read[2];
+  EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
+            "ELLIPSOID[\"WGS 84\",6378137,298.257223563,LENGTHUNIT[\"metre\",1],ID[\"ACME\","
+            "7030]]");
+}
+
+TEST_F(ExportTest, WhileAnotherProgramWritesTheFileTheExportEndsWith3AndMakesNothing) {
+  const std::string aux = Output("acme.db");
+  {
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    const CommandResult locked =
+        Export({"--format", "proj-db", "--authority", "ACME", "--output", aux});
+    EXPECT_EQ(locked.exitCode, 3);
+    EXPECT_EQ(locked.errors, "ellipsoid-editor-export: " + home.Database() +
+                                 " is locked by another program writing it; try again when it "
+                                 "is done; nothing was written\n");
+    EXPECT_FALSE(std::filesystem::exists(aux));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Path()), {}), 2)
+        << "the export left a file beside its output";
+  }
+  // The next command, once the writer is done.
+  EXPECT_EQ(Export({"--format", "proj-db", "--authority", "ACME", "--output", aux}).exitCode, 1);
+  EXPECT_TRUE(std::filesystem::exists(aux));
+}
+
+TEST_F(ExportTest, CsvHoldsEveryRowAsStoredWithQuotesOnlyWhereNeeded) {
+  const CommandResult result = Export({"--format", "csv"});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.output,
+            "NAME,CODE,A,B,INV_F\r\n"
+            "WGS 84,7030,6378137,6356752.314245179,298.257223563\r\n"
+            "\"Ελλειψοειδές «Süd», \"\"B\"\"\",X-1,6378137.000000002,0,298.2572235630001\r\n"
+            "Clarke 1866,7008,6378206.4 m,6356583.8,294.978698213898\r\n"
+            "Mars,M,3396190,3376200,169.894447223612\r\n"
+            "Twin,9001,6378388,6356911.946,297\r\n"
+            "Twin,9001,6378388,6356911.946,297\r\n"
+            "No code,\"\",6378160,6356774.719,298.25\r\n"
+            ",7022,6378388,6356911.946,297\r\n"
+            "Krassowsky 1940,7024,6378245,6356863.0188,298.3\r\n"
+            "Bessel 1841,\" 7004\",6377397.155,6356078.963,299.1528128\r\n");
+  EXPECT_EQ(result.errors, "");
+}
+
+TEST_F(ExportTest, WrongArgumentsAndAMissingDatabaseEndWith2AndMakeNothing) {
+  const std::string aux = Output("acme.db");
+  const std::string usage =
+      "Usage: ellipsoid-editor-export [--database FILE] --format proj-db --authority NAME\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::string missing = home.File("nowhere/datums.s3db");
+  const std::vector<Case> cases = {
+      {{}, "expects"},
+      {{"--format", "proj-db", "--output", aux}, "expects"},        // no authority
+      {{"--format", "proj-db", "--authority", "ACME"}, "expects"},  // no output
+      {{"--format", "proj-db", "--authority", "ACME", "--output", "-"}, "expects"},
+      {{"--format", "csv", "--authority", "ACME"}, "expects"},  // CSV has no IDs
+      {{"--format", "xml"}, "expects"},
+      {{"--format", "csv", "--force"}, "expects"},  // nothing to replace
+      {{"--format", "csv", "--format", "wkt"}, "expects"},
+      {{"--database", missing, "--format", "csv", "--output", aux}, "unable to open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandResult result = Export(c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find(c.errors), std::string::npos) << result.errors;
+    if (c.errors == "expects") {
+      EXPECT_TRUE(result.errors.ends_with(usage)) << result.errors;
+    }
+    EXPECT_FALSE(std::filesystem::exists(aux));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+  EXPECT_EQ(Export({"--version"}).output, "ellipsoid-editor-export " ELLIPSOID_VERSION "\n");
+  EXPECT_TRUE(Export({"--help"}).output.starts_with(usage));
+}

@@ -1,0 +1,354 @@
+// ellipsoid-editor-import through its command line on real files in a
+// temporary home: a hand-written CSV (a byte order mark, CRLF, quoted
+// fields, columns in another order) under the rules of a New entry; a CSV
+// the export wrote read back into an empty table bit for bit; all or
+// nothing with a row refused in the middle and with the program killed
+// mid-run; --replace, --dry-run and the lock of an open editor; after each
+// fault the next command, the file and the checker.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "support/database_file.h"
+#include "support/other_program.h"
+#include "support/program.h"
+#include "support/user_home.h"
+
+namespace {
+
+const std::string kImport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-import";
+const std::string kExport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-export";
+const std::string kCheck = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-check";
+
+// A real table: no primary key, and one row there already.
+const std::string kTable =
+    "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+    "DOUBLE);"
+    "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793, "
+    "298.257223563);";
+
+// A row as stored: texts, and the doubles' bits.
+struct StoredRow {
+  std::string name, code;
+  std::uint64_t a, b, invF;
+  bool operator==(const StoredRow&) const = default;
+};
+
+std::uint64_t Bits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::vector<StoredRow> Stored(const std::string& database) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* select = nullptr;
+  sqlite3_prepare_v2(db, "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS ORDER BY rowid", -1,
+                     &select, nullptr);
+  std::vector<StoredRow> rows;
+  const auto text = [&](int column) {
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, column));
+    return std::string(value != nullptr ? value : "NULL");
+  };
+  while (sqlite3_step(select) == SQLITE_ROW)
+    rows.push_back({text(0), text(1), Bits(sqlite3_column_double(select, 2)),
+                    Bits(sqlite3_column_double(select, 3)),
+                    Bits(sqlite3_column_double(select, 4))});
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return rows;
+}
+
+// B as the editor's Apply derives it: in the extended type, rounded once.
+StoredRow Entry(const std::string& name, const std::string& code, const char* a, const char* invF) {
+  const long double extendedA = std::strtold(a, nullptr);
+  const long double extendedInvF = std::strtold(invF, nullptr);
+  return {name, code, Bits(double(extendedA)), Bits(double(extendedA - extendedA / extendedInvF)),
+          Bits(double(extendedInvF))};
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+CommandResult RunProgram(const std::string& program, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), program);
+  return RunCommand(arguments);
+}
+
+class ImportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ExecSql(home.Database(), kTable); }
+  std::string Csv(const std::string& bytes) {
+    const std::string path = home.File("import.csv");
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  UserHome home;
+};
+
+}  // namespace
+
+TEST_F(ImportTest, AHandWrittenCsvMeetsTheRulesOfANewEntry) {
+  // A byte order mark, CRLF, columns in another order and case, quoted
+  // fields with a comma, a quote and a line break, blanks to trim, a B that
+  // is not used, and a number in the exponent form.
+  const std::string csv =
+      Csv("\xEF\xBB\xBFinv_f,Code,NAME,A,B\r\n"
+          "298.257222101,\" 7019\",\"GRS 1980, \"\"geodetic\"\"\",6378137,1\r\n"
+          "\"298.3\",  7024 ,\"Krassowsky\r\n1940\",6.378245E6,\r\n"
+          "299.15281285,ΤΕΣΤ-1,  Ελλειψοειδές  ,6377483.8651929423,\"6356165.383\"\r\n");
+  const CommandResult result = RunProgram(kImport, {csv});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(result.output.substr(0, result.output.find(';')),
+            "3 rows inserted into " + home.Database());
+  ASSERT_EQ(home.CopyNames().size(), 1u) << "no safety copy";
+  EXPECT_EQ(Stored(home.CopyDirectory() + "/" + home.CopyNames()[0]).size(), 1u);
+  const std::vector<StoredRow> expected = {
+      Stored(home.CopyDirectory() + "/" + home.CopyNames()[0])[0],
+      Entry("GRS 1980, \"geodetic\"", "7019", "6378137", "298.257222101"),
+      Entry("Krassowsky\r\n1940", "7024", "6378245", "298.3"),
+      Entry("Ελλειψοειδές", "ΤΕΣΤ-1", "6377483.8651929423", "299.15281285"),
+  };
+  EXPECT_EQ(Stored(home.Database()), expected);
+  EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+}
+
+TEST_F(ImportTest, AnyRefusedRowRefusesTheWholeImportNamingEachLine) {
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "Good,1001,6378137,298.257223563\n"         // 2
+          "Comma,1002,\"6378137,5\",298.257223563\n"  // 3: a comma decimal
+          "At the bound,1003,6377000,298.3\n"         // 4
+          "Flat,1004,6378137,297\n"                   // 5
+          "Letters,1005,6378137,abc\n"                // 6
+          "   ,1006,6378137,298.3\n"                  // 7: an empty name
+          "No code,\t,6378137,298.3\n"                // 8
+          "Again,1001,6378137,298.3\n"                // 9: the code of line 2
+          "Held,7030,6378137,298.257223563\n"         // 10: in the table
+          "Short,1010,6378137\n"                      // 11
+          "Quote,10\"11,6378137,298.3\n"              // 12
+          "Good too,1012,6378388,297.0000001\n");     // 13
+  const CommandResult result = RunProgram(kImport, {csv});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.output, "");
+  const std::string p = "ellipsoid-editor-import: " + csv + ":";
+  EXPECT_EQ(result.errors,
+            p + "3: A '6378137,5' is not a number above 6,377,000 m (\".\" before decimals)\n" + p +
+                "4: A '6377000' is not a number above 6,377,000 m (\".\" before decimals)\n" + p +
+                "5: INV_F '297' is not a number above 297 (\".\" before decimals)\n" + p +
+                "6: INV_F 'abc' is not a number above 297 (\".\" before decimals)\n" + p +
+                "7: the name is empty\n" + p + "8: the code is empty\n" + p +
+                "9: the code '1001' is also on line 2\n" + p +
+                "10: the code '7030' is in the table already (1 row); --replace replaces it\n" + p +
+                "11: 3 fields where the header has 4\n" + p +
+                "12: a quote inside a field that does not begin with one\n" +
+                "ellipsoid-editor-import: 10 rows refused; nothing written to " + home.Database() +
+                "\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "a refused import wrote";
+  EXPECT_TRUE(home.CopyNames().empty()) << "a refused import took a safety copy";
+
+  // The next command: the good rows alone go in, and the checker reads them.
+  const std::string good =
+      Csv("NAME,CODE,A,INV_F\n"
+          "Good,1001,6378137,298.257223563\n"
+          "Good too,1012,6378388,297.0000001\n");
+  const CommandResult next = RunProgram(kImport, {good});
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  const auto rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], Entry("Good", "1001", "6378137", "298.257223563"));
+  EXPECT_EQ(rows[2], Entry("Good too", "1012", "6378388", "297.0000001"));
+  const CommandResult check = RunProgram(kCheck, {});
+  EXPECT_EQ(check.output.substr(check.output.rfind('\n', check.output.size() - 2) + 1),
+            "3 rows, 2 findings\n")
+      << check.output;  // 1001 shares WGS 84's figure, both ways
+}
+
+TEST_F(ImportTest, ReplaceDeletesEveryRowOfTheCodeAndDryRunWritesNothing) {
+  ExecSql(home.Database(),
+          "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793, "
+          "298.257223563)");  // identical rows
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\r\n"
+          "WGS 84 (G1762),7030,6378137,298.257223563\r\n"
+          "New,2001,6378136.6,298.25642\r\n");
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", "--replace", csv});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_EQ(dryRun.output,
+            "line 2: 7030 (WGS 84 (G1762)): A 6378137 m, INV_F 298.257223563, B "
+            "6356752.314245179 m, replacing 2 rows\n"
+            "line 3: 2001 (New): A 6378136.6 m, INV_F 298.25642, B 6356751.857971648 m\n"
+            "2 rows would be inserted into " +
+                home.Database() + " (replacing 2 rows); nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_TRUE(home.CopyNames().empty());
+
+  const CommandResult refused = RunProgram(kImport, {csv});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+
+  const CommandResult replaced = RunProgram(kImport, {"--replace", csv});
+  EXPECT_EQ(replaced.exitCode, 0) << replaced.errors;
+  EXPECT_EQ(Stored(home.Database()),
+            (std::vector<StoredRow>{Entry("WGS 84 (G1762)", "7030", "6378137", "298.257223563"),
+                                    Entry("New", "2001", "6378136.6", "298.25642")}));
+  ASSERT_EQ(home.CopyNames().size(), 1u);
+  EXPECT_EQ(Stored(home.CopyDirectory() + "/" + home.CopyNames()[0]).size(), 2u)
+      << "the copy does not hold the rows replaced";
+}
+
+TEST_F(ImportTest, WhileTheEditorHoldsTheFileNothingIsWritten) {
+  const std::string before = FileBytes(home.Database());
+  const std::string csv = Csv("NAME,CODE,A,INV_F\nNew,2001,6378137,298.3\n");
+  {
+    OtherProgramLock editor(home.Database());
+    const CommandResult locked = RunProgram(kImport, {csv});
+    EXPECT_EQ(locked.exitCode, 3);
+    EXPECT_NE(locked.errors.find("is locked by another program"), std::string::npos)
+        << locked.errors;
+    EXPECT_TRUE(FileBytes(home.Database()) == before);
+    EXPECT_TRUE(home.CopyNames().empty());
+    // A dry run only reads.
+    EXPECT_EQ(RunProgram(kImport, {"--dry-run", csv}).exitCode, 0);
+  }
+  EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
+  EXPECT_EQ(Stored(home.Database()).size(), 2u);
+}
+
+TEST_F(ImportTest, ACsvTheExportWroteComesBackBitForBit) {
+  // Rows whose doubles need 17 digits, a comma and quotes in a name, and a
+  // code that is no number, put in through the import itself so that B is
+  // the editor's.
+  const std::string source =
+      Csv("NAME,CODE,A,INV_F\n"
+          "\"Ελλειψοειδές «Süd», \"\"B\"\"\",X-1,6378137.0000000019,298.25722356300011\n"
+          "Bessel 1841,7004,6377397.155,299.1528128\n"
+          "Tiny,7005,6377000.0000000009,297.00000000000006\n");
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS");
+  ASSERT_EQ(RunProgram(kImport, {source}).exitCode, 0);
+  const std::vector<StoredRow> original = Stored(home.Database());
+
+  const std::string exported = home.File("exported.csv");
+  const CommandResult out = RunProgram(kExport, {"--format", "csv", "--output", exported});
+  ASSERT_EQ(out.exitCode, 0) << out.errors;
+  const std::string empty = home.File("empty.s3db");
+  ExecSql(empty,
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+          "DOUBLE)");
+  const CommandResult in = RunProgram(kImport, {"--database", empty, exported});
+  ASSERT_EQ(in.exitCode, 0) << in.errors;
+  EXPECT_EQ(Stored(empty), original);
+}
+
+TEST_F(ImportTest, KilledMidRunTheFileIsAsItWasAndTheNextImportGoesIn) {
+  const std::string before = FileBytes(home.Database());
+  std::string csv = "NAME,CODE,A,INV_F\n";
+  for (int row = 0; row < 400000; ++row)
+    csv += "Row " + std::to_string(row) + "," + std::to_string(100000 + row) + ",6378137." +
+           std::to_string(row) + ",298.257223563\n";
+  const std::string path = Csv(csv);
+  {
+    RunningProgram import({kImport, path});
+    // Killed once rows it inserted have reached the database file itself
+    // (SQLite's cache spilled), not only its journal.
+    bool written = false;
+    for (int wait = 0; wait < 5000 && !written; ++wait) {
+      written = std::filesystem::exists(home.Database()) &&
+                std::filesystem::file_size(home.Database()) > before.size();
+      if (!written) usleep(2000);
+    }
+    ASSERT_TRUE(written) << "the import never wrote to the file";
+    EXPECT_EQ(import.EndWith(SIGKILL), 128 + SIGKILL) << "the import ended before it was killed";
+  }
+  ASSERT_TRUE(std::filesystem::exists(home.Database() + "-journal"));
+  EXPECT_FALSE(FileBytes(home.Database()) == before);
+
+  // The next program to open the file (the checker, read-only) rolls the
+  // journal back: the file is as it was, byte for byte.
+  const CommandResult check = RunProgram(kCheck, {});
+  EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
+  EXPECT_EQ(check.output, "1 row, 0 findings\n");
+  EXPECT_FALSE(std::filesystem::exists(home.Database() + "-journal"));
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+
+  const std::string small = home.File("small.csv");
+  WriteFile(small, "NAME,CODE,A,INV_F\nNew,2001,6378137,298.3\n");
+  const CommandResult next = RunProgram(kImport, {small});
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  EXPECT_EQ(Stored(home.Database()).size(), 2u);
+}
+
+TEST_F(ImportTest, WrongArgumentsAndMissingFilesEndWith2AndWriteNothing) {
+  const std::string before = FileBytes(home.Database());
+  const std::string csv = Csv("NAME,CODE,A,INV_F\nNew,2001,6378137,298.3\n");
+  const std::string usage =
+      "Usage: ellipsoid-editor-import [--database FILE] [--dry-run] [--replace] CSV-FILE\n";
+  const std::string missing = home.File("nowhere/datums.s3db");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const std::vector<Case> cases = {
+      {{}, "expects"},
+      {{csv, csv}, "expects"},
+      {{"--replace", "--replace", csv}, "expects"},
+      {{"--force", csv}, "expects"},
+      {{home.File("absent.csv")}, "absent.csv: No such file or directory"},
+      {{"--database", missing, csv}, "unable to open"},
+      {{"/dev/stdin"}, "/dev/stdin is not a regular file; the import reads its file twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandResult result = RunProgram(kImport, c.arguments);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.errors.find(c.errors), std::string::npos) << result.errors;
+    if (c.errors == "expects") {
+      EXPECT_TRUE(result.errors.ends_with(usage)) << result.errors;
+    }
+    EXPECT_TRUE(FileBytes(home.Database()) == before);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+  }
+  EXPECT_TRUE(home.CopyNames().empty());
+  EXPECT_EQ(RunProgram(kImport, {"--version"}).output,
+            "ellipsoid-editor-import " ELLIPSOID_VERSION "\n");
+  // A file of a header alone imports nothing, and says so.
+  const CommandResult empty = RunProgram(kImport, {Csv("NAME,CODE,A,INV_F\r\n")});
+  EXPECT_EQ(empty.exitCode, 0);
+  EXPECT_EQ(empty.output, "No rows in " + home.File("import.csv") + "; nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+}
+
+TEST_F(ImportTest, AnInsertThatChangesNoRowUndoesTheWholeImport) {
+  // A trigger of the user's that drops one code silently: the statement
+  // succeeds and changes nothing.
+  ExecSql(home.Database(),
+          "CREATE TRIGGER keep_out BEFORE INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' "
+          "BEGIN SELECT RAISE(IGNORE); END");
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "First,2001,6378137,298.3\n"
+          "Dropped,2002,6378137,298.3\n");
+  const CommandResult result = RunProgram(kImport, {csv});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + home.Database() +
+                               ": inserting line 3 changed 0 rows, not 1; nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before) << "the first row stayed";
+  EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+  // The next command: without that row the import goes in.
+  const CommandResult next =
+      RunProgram(kImport, {Csv("NAME,CODE,A,INV_F\nFirst,2001,6378137,298.3\n")});
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  EXPECT_EQ(Stored(home.Database()).size(), 2u);
+}
