@@ -169,8 +169,8 @@ TEST_F(ImportTest, AnyRefusedRowRefusesTheWholeImportNamingEachLine) {
   EXPECT_EQ(rows[2], Entry("Good too", "1012", "6378388", "297.0000001"));
   const CommandResult check = RunProgram(kCheck, {});
   EXPECT_EQ(check.output.substr(check.output.rfind('\n', check.output.size() - 2) + 1),
-            "3 rows, 2 findings\n")
-      << check.output;  // 1001 shares WGS 84's figure, both ways
+            "3 rows, 0 findings, 2 notes\n")
+      << check.output;  // 1001 shares WGS 84's figure, both ways: a note
 }
 
 TEST_F(ImportTest, ReplaceDeletesEveryRowOfTheCodeAndDryRunWritesNothing) {
