@@ -78,7 +78,7 @@ class LookupKeysTest : public ::testing::Test {
   // Ctrl+F, then types `text` into the Go to box and presses Enter; when
   // `staysOpen`, the dialog must still be open afterwards and Escape ends it.
   void GoTo(const QString& text, bool staysOpen = false) {
-    dialogs.Expect([=, this](QDialog* dialog) {
+    dialogs.Expect([=](QDialog* dialog) {
       auto* goTo = qobject_cast<TGoToDialog*>(dialog);
       ASSERT_NE(goTo, nullptr);
       EXPECT_EQ(goTo->windowTitle(), "Go to Ellipsoid");
