@@ -64,7 +64,7 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"programs/open", {"lib/cli", "lib/open", "lib/location"}},
     {"programs/export", {"lib/cli", "lib/export", "lib/location"}},
     {"programs/import",
-     {"lib/cli", "lib/import", "lib/figures", "lib/location", "lib/safety_copies"}},
+     {"lib/cli", "lib/import", "lib/figures", "lib/location", "lib/plain_sqlite"}},
 };
 
 bool IsSource(const fs::path& file) {

@@ -152,7 +152,9 @@ TImportResult ImportCsv(const TImportRequest& request,
   }
 
   try {
-    result.copyNotes = TakeSafetyCopy(database).notes;
+    TCopyResult copy = TakeSafetyCopy(database);
+    result.copyNotes = std::move(copy.notes);
+    result.copyPath = std::move(copy.copyPath);
   } catch (const std::exception& error) {
     throw std::runtime_error(std::string("no safety copy taken, nothing written: ") + error.what());
   }

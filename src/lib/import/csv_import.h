@@ -36,6 +36,7 @@ struct TImportResult {
   long replaced = 0;                   // the table's rows deleted for them, or that would be
   std::vector<TRefusedLine> refused;   // in the file's order; nothing written when any
   std::vector<std::string> copyNotes;  // what the safety copy had to say
+  std::string copyPath;                // the copy that holds the file as it was
 };
 
 // A row the import inserts (or would), with the table's rows it replaces.

@@ -104,12 +104,15 @@ TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& c
     a.isNumber = TryStrToFloat(aText, a.value, kLocaleFree);
     invF.isNumber = TryStrToFloat(invFText, invF.value, kLocaleFree);
     switch (CheckNewEllipsoid(a, invF)) {
+      // The decimal point hint only where the text did not read as a number.
       case TEllipsoidCheck::SemiMajorAxisRefused:
         return {std::nullopt, "A " + Quoted(aText) +
-                                  " is not a number above 6,377,000 m (\".\" before decimals)"};
+                                  (a.isNumber ? " is not above 6,377,000 m"
+                                              : " is not a number (\".\" before decimals)")};
       case TEllipsoidCheck::FlatteningRefused:
-        return {std::nullopt,
-                "INV_F " + Quoted(invFText) + " is not a number above 297 (\".\" before decimals)"};
+        return {std::nullopt, "INV_F " + Quoted(invFText) +
+                                  (invF.isNumber ? " is not above 297"
+                                                 : " is not a number (\".\" before decimals)")};
       case TEllipsoidCheck::Accepted:
         break;
     }

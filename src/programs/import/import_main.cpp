@@ -12,7 +12,7 @@
 #include "lib/figures/shortest_number.h"
 #include "lib/import/csv_import.h"
 #include "lib/location/database_location.h"
-#include "lib/safety_copies/safety_copies.h"
+#include "lib/plain_sqlite/plain_sqlite.h"
 
 namespace {
 
@@ -113,8 +113,7 @@ int main(int argc, char** argv) {
       std::cout << "No rows in " << request.csv << "; nothing written\n";
     else
       std::cout << Rows(result.rows) << " inserted into " << request.database << replaced
-                << "; the safety copy of the file as it was is in " << SafetyCopyDirectory()
-                << "\n";
+                << "; the safety copy of the file as it was is " << result.copyPath << "\n";
     return 0;
   } catch (const TSqliteError& error) {
     if (!error.Locked()) {

@@ -110,6 +110,10 @@ TEST_F(ImportTest, AHandWrittenCsvMeetsTheRulesOfANewEntry) {
   EXPECT_EQ(result.output.substr(0, result.output.find(';')),
             "3 rows inserted into " + home.Database());
   ASSERT_EQ(home.CopyNames().size(), 1u) << "no safety copy";
+  // The user is told which copy holds the file as it was, to undo the import.
+  EXPECT_EQ(result.output.substr(result.output.find(';')),
+            "; the safety copy of the file as it was is " + home.CopyDirectory() + "/" +
+                home.CopyNames()[0] + "\n");
   EXPECT_EQ(Stored(home.CopyDirectory() + "/" + home.CopyNames()[0]).size(), 1u);
   const std::vector<StoredRow> expected = {
       Stored(home.CopyDirectory() + "/" + home.CopyNames()[0])[0],
@@ -141,18 +145,17 @@ TEST_F(ImportTest, AnyRefusedRowRefusesTheWholeImportNamingEachLine) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.output, "");
   const std::string p = "ellipsoid-editor-import: " + csv + ":";
-  EXPECT_EQ(result.errors,
-            p + "3: A '6378137,5' is not a number above 6,377,000 m (\".\" before decimals)\n" + p +
-                "4: A '6377000' is not a number above 6,377,000 m (\".\" before decimals)\n" + p +
-                "5: INV_F '297' is not a number above 297 (\".\" before decimals)\n" + p +
-                "6: INV_F 'abc' is not a number above 297 (\".\" before decimals)\n" + p +
-                "7: the name is empty\n" + p + "8: the code is empty\n" + p +
-                "9: the code '1001' is also on line 2\n" + p +
-                "10: the code '7030' is in the table already (1 row); --replace replaces it\n" + p +
-                "11: 3 fields where the header has 4\n" + p +
-                "12: a quote inside a field that does not begin with one\n" +
-                "ellipsoid-editor-import: 10 rows refused; nothing written to " + home.Database() +
-                "\n");
+  EXPECT_EQ(
+      result.errors,
+      p + "3: A '6378137,5' is not a number (\".\" before decimals)\n" + p +
+          "4: A '6377000' is not above 6,377,000 m\n" + p + "5: INV_F '297' is not above 297\n" +
+          p + "6: INV_F 'abc' is not a number (\".\" before decimals)\n" + p +
+          "7: the name is empty\n" + p + "8: the code is empty\n" + p +
+          "9: the code '1001' is also on line 2\n" + p +
+          "10: the code '7030' is in the table already (1 row); --replace replaces it\n" + p +
+          "11: 3 fields where the header has 4\n" + p +
+          "12: a quote inside a field that does not begin with one\n" +
+          "ellipsoid-editor-import: 10 rows refused; nothing written to " + home.Database() + "\n");
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "a refused import wrote";
   EXPECT_TRUE(home.CopyNames().empty()) << "a refused import took a safety copy";
 
