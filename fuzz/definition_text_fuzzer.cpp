@@ -1,5 +1,6 @@
 // Any clipboard text: ClassifyDefinition ends (no recursion, so no stack
 // overflow on long or nested texts) and what it hands PROJ is of its form.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +15,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case TDefinitionForm::None:
       if (!definition.text.empty()) std::abort();
       break;
-    case TDefinitionForm::EpsgCode:
-      if (definition.text.empty() || definition.text.size() > 9) std::abort();
+    case TDefinitionForm::AuthorityCode:
+      if (definition.text.empty() || definition.text.size() > 32) std::abort();
+      if (definition.authority.empty()) std::abort();
       for (char c : definition.text) {
-        if (c < '0' || c > '9') std::abort();
+        const bool allowed = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                             (c >= 'a' && c <= 'z') || c == '_' || c == '-' || c == '.';
+        if (!allowed) std::abort();
       }
+      break;
+    case TDefinitionForm::TooLarge:
+      // Refused before PROJ sees it: nothing is handed on.
+      // Only a text beyond the size bound, or a PROJ string of more
+      // parameters than there can be "+" signs below the bound, is too large.
+      if (!definition.text.empty()) std::abort();
+      if (size <= kMaxDefinitionBytes &&
+          std::count(text.begin(), text.end(), '+') <= std::ptrdiff_t(kMaxProjParameters))
+        std::abort();
       break;
     case TDefinitionForm::ProjString:
       if (definition.text.find("+type=") == std::string::npos ||
