@@ -31,20 +31,9 @@ class ConnectionTest : public ::testing::Test {
 };
 
 Trail OpenTrail() {
-  Trail trail = {"OPEN",
-                 "BEGIN",
-                 "PRAGMA user_version",
-                 "ROW",
-                 "PRAGMA table_info(ELLIPSOIDS);",
-                 "ROW",
-                 "ROW",
-                 "ROW",
-                 "ROW",
-                 "ROW",
-                 "PRAGMA index_list(ELLIPSOIDS);",
-                 "ROW",
-                 "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");",
-                 "ROW",
+  Trail trail = {"OPEN", "BEGIN", "PRAGMA user_version", "ROW", "PRAGMA table_info(ELLIPSOIDS);",
+                 "ROW", "ROW", "ROW", "ROW", "ROW", "PRAGMA index_list(ELLIPSOIDS);", "ROW",
+                 "PRAGMA index_info(\"sqlite_autoindex_ELLIPSOIDS_1\");", "ROW",
                  // The rowid is read beside the columns: it names each row.
                  "SELECT *, rowid FROM ELLIPSOIDS"};
   for (int i = 0; i < 10; ++i) trail.push_back("ROW");
