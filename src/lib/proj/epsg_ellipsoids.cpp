@@ -85,6 +85,25 @@ bool ByNumericCode(const TEpsgEllipsoid& left, const TEpsgEllipsoid& right) {
   return left.code < right.code;
 }
 
+// EPSG's ellipsoid `code` with its name, a, b and 1/f as PROJ gives them;
+// none when PROJ has no such ellipsoid or cannot give its figures.
+std::optional<TEpsgEllipsoid> ReadEpsgEllipsoid(TProjLibrary& proj, const char* code) {
+  PJ* ellipsoid = proj.create_from_database(proj.Context(), "EPSG", code, PJ_CATEGORY_ELLIPSOID,
+                                            false, nullptr);
+  if (ellipsoid == nullptr) return std::nullopt;
+  TEpsgEllipsoid entry;
+  entry.code = code;
+  if (const char* name = proj.get_name(ellipsoid)) entry.name = name;
+  int semiMinorComputed = 1;
+  const bool read = proj.ellipsoid_get_parameters(proj.Context(), ellipsoid, &entry.semiMajorAxis,
+                                                  &entry.semiMinorAxis, &semiMinorComputed,
+                                                  &entry.inverseFlattening);
+  proj.destroy(ellipsoid);
+  if (!read) return std::nullopt;
+  entry.semiMinorAxisGiven = semiMinorComputed == 0;
+  return entry;
+}
+
 }  // namespace
 
 TEpsgList ListEpsgEllipsoids() {
@@ -98,19 +117,9 @@ TEpsgList ListEpsgEllipsoids() {
   PROJ_STRING_LIST codes =
       proj.get_codes_from_database(proj.Context(), "EPSG", PJ_TYPE_ELLIPSOID, false);
   for (PROJ_STRING_LIST code = codes; code != nullptr && *code != nullptr; ++code) {
-    PJ* ellipsoid = proj.create_from_database(proj.Context(), "EPSG", *code, PJ_CATEGORY_ELLIPSOID,
-                                              false, nullptr);
-    if (ellipsoid == nullptr) continue;
-    TEpsgEllipsoid entry;
-    entry.code = *code;
-    if (const char* name = proj.get_name(ellipsoid)) entry.name = name;
-    int semiMinorComputed = 1;
-    const bool read = proj.ellipsoid_get_parameters(proj.Context(), ellipsoid, &entry.semiMajorAxis,
-                                                    &entry.semiMinorAxis, &semiMinorComputed,
-                                                    &entry.inverseFlattening);
-    proj.destroy(ellipsoid);
+    std::optional<TEpsgEllipsoid> read = ReadEpsgEllipsoid(proj, *code);
     if (!read) continue;
-    entry.semiMinorAxisGiven = semiMinorComputed == 0;
+    TEpsgEllipsoid& entry = *read;
     if (const auto found = aliases.find(entry.code); found != aliases.end())
       entry.aliases = std::move(found->second);
     for (const PJ_ELLPS* builtIn = proj.list_ellps(); builtIn != nullptr && builtIn->id != nullptr;
@@ -132,18 +141,5 @@ TEpsgLookup FindEpsgEllipsoid(const std::string& code) {
   if (!proj.Loaded()) return {};
   if (proj.context_get_database_path(proj.Context()) == nullptr)
     return {TEpsgListStatus::NoDatabase, std::nullopt};
-  PJ* found = proj.create_from_database(proj.Context(), "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
-                                        false, nullptr);
-  if (found == nullptr) return {TEpsgListStatus::Listed, std::nullopt};
-  TEpsgEllipsoid entry;
-  entry.code = code;
-  if (const char* name = proj.get_name(found)) entry.name = name;
-  int semiMinorComputed = 1;
-  const bool read = proj.ellipsoid_get_parameters(proj.Context(), found, &entry.semiMajorAxis,
-                                                  &entry.semiMinorAxis, &semiMinorComputed,
-                                                  &entry.inverseFlattening);
-  proj.destroy(found);
-  if (!read) return {TEpsgListStatus::Listed, std::nullopt};
-  entry.semiMinorAxisGiven = semiMinorComputed == 0;
-  return {TEpsgListStatus::Listed, std::move(entry)};
+  return {TEpsgListStatus::Listed, ReadEpsgEllipsoid(proj, code.c_str())};
 }
