@@ -35,3 +35,7 @@ int ComplainOfLock(const TProgramText& program, const std::string& file) {
                         "try again; nothing was written");
   return 3;
 }
+
+std::string RowCount(long count) {
+  return std::to_string(count) + (count == 1 ? " row" : " rows");
+}

@@ -21,6 +21,9 @@ std::vector<std::string> ArgumentsOf(int argc, char** argv);
 // and returns true.
 bool AnsweredHelpOrVersion(const TProgramText& program, const std::vector<std::string>& arguments);
 
+// "1 row", "3 rows": how every companion program counts rows to the user.
+std::string RowCount(long count);
+
 // Prints "PROGRAM: message" on stderr.
 void Complain(const TProgramText& program, std::string_view message);
 

@@ -68,15 +68,11 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
   return parsed;
 }
 
-std::string Rows(long count) {
-  return std::to_string(count) + (count == 1 ? " row" : " rows");
-}
-
 void PrintPlanned(const TImportedLine& line) {
   std::cout << "line " << line.line << ": " << line.row.code << " (" << line.row.name << "): A "
             << ShortestText(line.row.a) << " m, INV_F " << ShortestText(line.row.invF) << ", B "
             << ShortestText(line.row.b) << " m";
-  if (line.replaces > 0) std::cout << ", replacing " << Rows(line.replaces);
+  if (line.replaces > 0) std::cout << ", replacing " << RowCount(line.replaces);
   std::cout << "\n";
 }
 
@@ -99,20 +95,20 @@ int main(int argc, char** argv) {
     for (const TRefusedLine& refused : result.refused)
       Complain(kProgram, request.csv + ":" + std::to_string(refused.line) + ": " + refused.reason);
     if (!result.refused.empty()) {
-      Complain(kProgram, Rows(long(result.refused.size())) + " refused; nothing written to " +
+      Complain(kProgram, RowCount(long(result.refused.size())) + " refused; nothing written to " +
                              request.database);
       return 1;
     }
     for (const std::string& note : result.copyNotes) std::cout << note << "\n";
     const std::string replaced =
-        result.replaced > 0 ? " (replacing " + Rows(result.replaced) + ")" : "";
+        result.replaced > 0 ? " (replacing " + RowCount(result.replaced) + ")" : "";
     if (request.dryRun)
-      std::cout << Rows(result.rows) << " would be inserted into " << request.database << replaced
-                << "; nothing written\n";
+      std::cout << RowCount(result.rows) << " would be inserted into " << request.database
+                << replaced << "; nothing written\n";
     else if (result.rows == 0)
       std::cout << "No rows in " << request.csv << "; nothing written\n";
     else
-      std::cout << Rows(result.rows) << " inserted into " << request.database << replaced
+      std::cout << RowCount(result.rows) << " inserted into " << request.database << replaced
                 << "; the safety copy of the file as it was is " << result.copyPath << "\n";
     return 0;
   } catch (const TSqliteError& error) {

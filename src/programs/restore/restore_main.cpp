@@ -137,10 +137,6 @@ int History(const std::string& database, const std::string& code) {
   return 0;
 }
 
-std::string Rows(int count) {
-  return std::to_string(count) + (count == 1 ? " row" : " rows");
-}
-
 // The database's rows and the copy's side by side, column by column; a line
 // whose values differ is marked with '*'.
 void PrintSideBySide(const TRestoreResult& result) {
@@ -175,10 +171,10 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
   switch (result.outcome) {
     case TRestoreOutcome::Restored:
       if (arguments.dryRun) {
-        std::cout << "Would restore " << Rows(result.restored) << " with the code "
+        std::cout << "Would restore " << RowCount(result.restored) << " with the code "
                   << arguments.code << " from " << copy << " into " << database;
         if (result.replaced > 0)
-          std::cout << ", in place of " << Rows(result.replaced);
+          std::cout << ", in place of " << RowCount(result.replaced);
         else
           std::cout << ", which has no row with that code";
         std::cout << ":\n";
@@ -186,9 +182,9 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
         std::cout << "Nothing was written (--dry-run).\n";
         return 0;
       }
-      std::cout << "Restored " << Rows(result.restored) << " with the code " << arguments.code
+      std::cout << "Restored " << RowCount(result.restored) << " with the code " << arguments.code
                 << " from " << copy;
-      if (result.replaced > 0) std::cout << ", in place of " << Rows(result.replaced);
+      if (result.replaced > 0) std::cout << ", in place of " << RowCount(result.replaced);
       std::cout << "; the safety copy of the file as it was is " << result.copy.copyPath << "\n";
       for (const std::string& note : result.copy.notes) std::cout << "Note: " << note << "\n";
       return 0;
@@ -207,7 +203,7 @@ int Restore(const std::string& database, const TRestoreArguments& arguments) {
       Complain(kProgram, copy + " has no row with the code " + arguments.code);
       return 1;
     case TRestoreOutcome::CodeExists:
-      Complain(kProgram, database + " has " + Rows(result.replaced) + " with the code " +
+      Complain(kProgram, database + " has " + RowCount(result.replaced) + " with the code " +
                              arguments.code +
                              " already; --replace puts the copy's rows in their place");
       return 1;
