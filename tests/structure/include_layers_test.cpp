@@ -12,7 +12,7 @@
 // Within lib/: binding -> data, rules; figures -> rules; data, rules, proj,
 // location, cli and plain_sqlite stand alone; safety_copies, check, restore,
 // open, launch, export and import are the companion programs' own logic
-// (export reads rows as the checker does). Benchmarks and fuzz
+// (export reads rows as the checker does; check loads PROJ through lib/proj). Benchmarks and fuzz
 // targets are built from production code only, never from the tests' support
 // code.
 #include <gtest/gtest.h>
@@ -50,7 +50,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/plain_sqlite", {}},
     {"lib/safety_copies", {"lib/plain_sqlite", "lib/location"}},
     {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
-    {"lib/check", {"lib/plain_sqlite", "lib/rules", "lib/location", "lib/safety_copies"}},
+    {"lib/check",
+     {"lib/plain_sqlite", "lib/rules", "lib/proj", "lib/location", "lib/safety_copies"}},
     {"lib/open", {"lib/location"}},
     {"lib/export", {"lib/check", "lib/figures", "lib/rules", "lib/plain_sqlite", "lib/location"}},
     {"lib/import", {"lib/rules", "lib/plain_sqlite", "lib/safety_copies", "lib/location"}},

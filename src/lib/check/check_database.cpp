@@ -74,21 +74,6 @@ TFinding DamagedIndex(const std::string& index, long entries, long rows) {
               "compared without it"};
 }
 
-// The rows of a table as SQLite counts them (from its smallest index, which
-// a damaged file may make too few), to size the group checks' sets at once;
-// none for a view, which would be read twice.
-std::size_t ExpectedRows(const TPlainDatabase& file) {
-  TPlainStatement type(file,
-                       "SELECT type FROM sqlite_schema WHERE name = 'ELLIPSOIDS' COLLATE NOCASE");
-  if (!type.Step() ||
-      sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_column_text(type.Handle(), 0)),
-                      "table") != 0)
-    return 0;
-  TPlainStatement count(file, "SELECT COUNT(*) FROM ELLIPSOIDS");
-  count.Step();
-  return std::size_t(std::max<sqlite3_int64>(sqlite3_column_int64(count.Handle(), 0), 0));
-}
-
 [[noreturn]] void ThrowRowsVaried(const std::string& database) {
   throw std::runtime_error(database +
                            ": ELLIPSOIDS gave other rows when read again in the same transaction "
@@ -103,12 +88,17 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
   // One thread uses the connection: SQLite need not lock a mutex for each
   // value read.
   const TPlainDatabase file(database, TPlainDatabase::TForReading{SQLITE_OPEN_NOMUTEX});
+  // Each pass reads each page once, in order: a cache beyond a cursor's
+  // path saves no read, and each page of SQLite's default 2 MB cache is
+  // fresh memory the kernel must fault in (a tenth of the check's time on a
+  // million rows, on a virtual machine).
+  file.Exec("PRAGMA cache_size = -128");
   // Every pass sees the same rows: the groups a pass sums up are the ones
   // the first pass found, also while another program writes.
   file.Exec("BEGIN");
   TEllipsoidRowReader reader(file);
   const std::optional<std::string> codeIndex = UniqueCodeIndex(file);
-  TGroupChecks groups(codeIndex.has_value(), ExpectedRows(file));
+  TGroupChecks groups(codeIndex.has_value());
   TCheckSummary summary;
   const auto tally = [&](const TFinding& finding) {
     ++(finding.note ? summary.notes : summary.findings);

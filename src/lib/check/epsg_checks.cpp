@@ -1,7 +1,5 @@
 #include "lib/check/epsg_checks.h"
 
-#include <proj.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include <stdexcept>
 
 #include "lib/plain_sqlite/plain_sqlite.h"
+#include "lib/proj/proj_library.h"
 
 namespace {
 
@@ -34,20 +33,23 @@ std::string Difference(const char* format, double difference) {
 
 }  // namespace
 
+// PROJ is loaded by the first TEpsgReference: a check without EPSG loads
+// none of its thirty-odd libraries. Its one context is the library's, with
+// PROJ's logging off (an unknown code is a finding, not a message).
 struct TEpsgReference::TContext {
-  PJ_CONTEXT* handle;
+  const TProjLibrary& proj;
 
   std::optional<TEpsgEllipsoid> Find(const std::string& code) const {
-    PJ* ellipsoid = proj_create_from_database(handle, "EPSG", code.c_str(), PJ_CATEGORY_ELLIPSOID,
-                                              false, nullptr);
+    PJ* ellipsoid = proj.create_from_database(proj.Context(), "EPSG", code.c_str(),
+                                              PJ_CATEGORY_ELLIPSOID, false, nullptr);
     if (ellipsoid == nullptr) return std::nullopt;
-    TEpsgEllipsoid found{proj_get_name(ellipsoid), 0, 0, false};
+    TEpsgEllipsoid found{proj.get_name(ellipsoid), 0, 0, false};
     double semiMinorAxis;
     int semiMinorAxisComputed = 0;
-    proj_ellipsoid_get_parameters(handle, ellipsoid, &found.semiMajorAxis, &semiMinorAxis,
+    proj.ellipsoid_get_parameters(proj.Context(), ellipsoid, &found.semiMajorAxis, &semiMinorAxis,
                                   &semiMinorAxisComputed, &found.inverseFlattening);
     found.flatteningDerived = !semiMinorAxisComputed;
-    proj_destroy(ellipsoid);
+    proj.destroy(ellipsoid);
     return found;
   }
 
@@ -58,7 +60,7 @@ struct TEpsgReference::TContext {
   bool IsAlias(const std::string& name, const std::string& code) const {
     try {
       if (!aliases) {
-        aliases = std::make_unique<TPlainDatabase>(proj_context_get_database_path(handle),
+        aliases = std::make_unique<TPlainDatabase>(proj.context_get_database_path(proj.Context()),
                                                    SQLITE_OPEN_READONLY);
         findAlias = std::make_unique<TPlainStatement>(
             *aliases,
@@ -78,23 +80,20 @@ struct TEpsgReference::TContext {
   mutable std::unique_ptr<TPlainStatement> findAlias = nullptr;
 };
 
-TEpsgReference::TEpsgReference() : context_(new TContext{proj_context_create()}) {
-  if (context_->handle == nullptr) throw std::runtime_error("PROJ could not start");
-  proj_log_level(context_->handle, PJ_LOG_NONE);  // an unknown code is a finding, not a message
-  if (proj_context_get_database_path(context_->handle) == nullptr) {
-    proj_context_destroy(context_->handle);  // no destructor runs for a constructor that throws
+TEpsgReference::TEpsgReference() : context_(new TContext{ProjLibrary()}) {
+  const TProjLibrary& proj = context_->proj;
+  if (!proj.Loaded()) throw std::runtime_error("PROJ could not be loaded: " + proj.LoadError());
+  if (proj.context_get_database_path(proj.Context()) == nullptr)
     throw std::runtime_error("PROJ's database (proj.db) cannot be found or read");
-  }
 }
 
-TEpsgReference::~TEpsgReference() {
-  proj_context_destroy(context_->handle);
-}
+TEpsgReference::~TEpsgReference() = default;
 
 std::string TEpsgReference::Source() const {
-  const char* version = proj_context_get_database_metadata(context_->handle, "EPSG.VERSION");
+  const TProjLibrary& proj = context_->proj;
+  const char* version = proj.context_get_database_metadata(proj.Context(), "EPSG.VERSION");
   return std::string("EPSG ") + (version != nullptr ? version : "(version unknown)") +
-         " via PROJ " + proj_info().version;
+         " via PROJ " + proj.info().version;
 }
 
 bool TEpsgReference::Defines(const TEllipsoidRow& row) const {

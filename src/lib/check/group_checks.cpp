@@ -1,11 +1,7 @@
 #include "lib/check/group_checks.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <new>
 
 namespace {
 
@@ -46,111 +42,17 @@ std::uint64_t FigureHash(const TEllipsoidRow& row) {
                        Mixed(std::bit_cast<std::uint64_t>(invF) + 0x9e3779b97f4a7c15ull)));
 }
 
+// The rows read so far, in their order, as one number: a polynomial in
+// their (already mixed) hashes, one multiplication a row.
+std::uint64_t Digested(std::uint64_t digest, std::uint64_t code, std::uint64_t figure) {
+  return digest * 0x9e3779b97f4a7c15ull + code * 31 + figure;
+}
+
 std::string Rows(long count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
 }
 
-// A THashSet slot keeps 55 bits of the hash; its bit 0 marks a hash seen
-// more than once.
-constexpr std::uint64_t kSeenAgain = 1;
-
-std::size_t HomeSlot(std::uint64_t kept, std::size_t mask) {
-  return std::size_t(kept >> 1) & mask;
-}
-
 }  // namespace
-
-// Fresh zeroed pages from the kernel, in huge pages where it has them: the
-// slots are probed at random over megabytes, and with 4 KiB pages each
-// probe would also miss the TLB and fault its page in on first use.
-unsigned char* THashSet::Allocate(std::size_t bytes) {
-  void* slots = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (slots == MAP_FAILED) throw std::bad_alloc();
-  madvise(slots, bytes, MADV_HUGEPAGE);  // only a hint: nothing changes where it is refused
-  return static_cast<unsigned char*>(slots);
-}
-
-void THashSet::Release(unsigned char* slots, std::size_t bytes) {
-  if (slots != nullptr) munmap(slots, bytes);
-}
-
-std::uint64_t THashSet::Kept(std::uint64_t hash) {
-  const std::uint64_t kept = (hash >> 8) & ~kSeenAgain;
-  return kept == 0 ? 2 : kept;
-}
-
-std::uint64_t THashSet::Slot(std::size_t index) const {
-  std::uint64_t value = 0;
-  std::memcpy(&value, slots_ + index * kSlotBytes, kSlotBytes);  // little-endian
-  return value;
-}
-
-void THashSet::SetSlot(std::size_t index, std::uint64_t value) {
-  std::memcpy(slots_ + index * kSlotBytes, &value, kSlotBytes);
-}
-
-void THashSet::Add(std::uint64_t hash) {
-  if (slots_ == nullptr) Grow();
-  __builtin_prefetch(slots_ + HomeSlot(Kept(hash), size_ - 1) * kSlotBytes, 1);
-  pending_[pendingCount_++] = hash;
-  if (pendingCount_ == std::size(pending_)) Place();
-}
-
-// At most three quarters full, so that a probe ends within a cache line or
-// two; the set doubles when the next hash would pass that.
-void THashSet::Place() {
-  for (std::size_t index = 0; index < pendingCount_; ++index) {
-    if (4 * (used_ + 1) > 3 * size_) Grow();
-    const std::uint64_t kept = Kept(pending_[index]);
-    const std::size_t mask = size_ - 1;
-    for (std::size_t slot = HomeSlot(kept, mask);; slot = (slot + 1) & mask) {
-      const std::uint64_t held = Slot(slot);
-      if ((held & ~kSeenAgain) == kept) {
-        if (!(held & kSeenAgain)) repeated_.push_back(kept);
-        SetSlot(slot, held | kSeenAgain);
-        break;
-      }
-      if (held == 0) {
-        SetSlot(slot, kept);
-        ++used_;
-        break;
-      }
-    }
-  }
-  pendingCount_ = 0;
-}
-
-void THashSet::Reserve(std::size_t keys) {
-  // Beyond 2^25 slots (200 MB) a hint is not believed (a damaged index may
-  // count more rows than there are): the set grows there.
-  std::size_t size = 1024;
-  while (size < (std::size_t(1) << 25) && 3 * size < 4 * keys) size *= 2;
-  if (size > size_) Resize(size);
-}
-
-void THashSet::Resize(std::size_t size) {
-  auto* grown = static_cast<unsigned char*>(Allocate(size * kSlotBytes));
-  std::swap(grown, slots_);
-  std::swap(size, size_);
-  for (std::size_t index = 0; index < size; ++index) {
-    std::uint64_t held = 0;
-    std::memcpy(&held, grown + index * kSlotBytes, kSlotBytes);
-    if (held == 0) continue;
-    std::size_t at = HomeSlot(held & ~kSeenAgain, size_ - 1);
-    while (Slot(at) != 0) at = (at + 1) & (size_ - 1);
-    SetSlot(at, held);
-  }
-  Release(grown, size * kSlotBytes);
-}
-
-std::vector<std::uint64_t> THashSet::Repeated() {
-  if (slots_ != nullptr) Place();
-  Release(slots_, size_ * kSlotBytes);
-  slots_ = nullptr;
-  size_ = used_ = 0;
-  std::sort(repeated_.begin(), repeated_.end());
-  return std::move(repeated_);
-}
 
 template <typename TGroup, typename TKey>
 TGroup* TGroupChecks::TGroups<TGroup, TKey>::Find(std::uint64_t hash, const TKey& key,
@@ -171,11 +73,8 @@ TGroup* TGroupChecks::TGroups<TGroup, TKey>::Find(std::uint64_t hash, const TKey
   return &added;
 }
 
-TGroupChecks::TGroupChecks(bool codesUnique, std::size_t expectedRows)
-    : codesUnique_(codesUnique), digestsCodes_(!codesUnique) {
-  if (!codesUnique) codesSeen_.Reserve(expectedRows);
-  figuresSeen_.Reserve(expectedRows);
-}
+TGroupChecks::TGroupChecks(bool codesUnique)
+    : codesUnique_(codesUnique), digestsCodes_(!codesUnique) {}
 
 // A table's codes vary between reads only in a view, which has no unique
 // index: where one rules duplicates out, the digest leaves the codes out
@@ -183,13 +82,13 @@ TGroupChecks::TGroupChecks(bool codesUnique, std::size_t expectedRows)
 void TGroupChecks::Digest(int pass, const TEllipsoidRow& row) {
   ++rowsRead_[pass];
   const std::uint64_t code = digestsCodes_ ? CodeHash(row) : 0;
-  digests_[pass] = Mixed(digests_[pass] ^ (code * 31 + FigureHash(row)));
+  digests_[pass] = Digested(digests_[pass], code, FigureHash(row));
 }
 
 void TGroupChecks::Note(const TEllipsoidRow& row) {
   ++rowsRead_[0];
   const std::uint64_t code = codesUnique_ ? 0 : CodeHash(row), figure = FigureHash(row);
-  digests_[0] = Mixed(digests_[0] ^ (code * 31 + figure));
+  digests_[0] = Digested(digests_[0], code, figure);
   if (code != 0) codesSeen_.Add(code);
   if (figure != 0) figuresSeen_.Add(figure);
 }

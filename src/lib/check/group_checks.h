@@ -3,14 +3,14 @@
 // (same-figure, a note: EPSG itself gives some codes one figure).
 //
 // They run beside the row-by-row checks without holding the rows. The first
-// pass keeps 55 bits of a hash of each distinct code (unless a unique index
-// on CODE rules duplicates out) and of each distinct figure. Only when one
-// repeats are the rows read again: a second pass sums up each group whose
-// hash repeated (its size, its first row, the first row with another code),
-// a third reports each member with its group's summary, in the rows' order.
-// Memory grows with the distinct keys (9 to 19 bytes each) and with the
-// groups (about 100 bytes each), never with a group's members. The sets are
-// sized from a hint and grow past it: a table may hold any number of rows.
+// pass keeps a hash of each distinct code (unless a unique index on CODE
+// rules duplicates out) and of each distinct figure in a THashSet. Only when
+// one repeats are the rows read again: a second pass sums up each group
+// whose hash repeated (its size, its first row, the first row with another
+// code), a third reports each member with its group's summary, in the rows'
+// order. Memory grows with the distinct keys (8 to 12 bytes each) and with
+// the groups (about 100 bytes each), never with a group's members, and
+// nothing is sized from a count: a table may hold any number of rows.
 #pragma once
 
 #include <cstdint>
@@ -21,56 +21,13 @@
 #include <vector>
 
 #include "lib/check/finding.h"
-
-// A set of nonzero 64-bit hashes that grows as it fills and knows which
-// were added more than once. A hash is kept as 55 of its bits in 7 bytes
-// (a million distinct keys take 15 MB): two distinct keys share them with
-// odds of about n²/2⁵⁶ (1e-5 for a million keys, 1e-3 for ten million; the
-// groups then read the rows again and compare the keys themselves: time,
-// never a false finding). Hashes are placed in batches, each slot fetched into the cache
-// while the next rows are read: slots are random places in megabytes, and
-// waiting for each would double the check's time.
-class THashSet {
- public:
-  THashSet() = default;
-  ~THashSet() { Release(slots_, size_ * kSlotBytes); }
-  THashSet(const THashSet&) = delete;
-  THashSet& operator=(const THashSet&) = delete;
-
-  // Makes room for `keys` hashes at once, sparing the set the growth to
-  // them: a hint, which the hashes added may exceed.
-  void Reserve(std::size_t keys);
-  void Add(std::uint64_t hash);
-  // The hashes added more than once, in the form Kept() gives, sorted;
-  // frees the set.
-  std::vector<std::uint64_t> Repeated();
-  // What the set keeps of `hash`.
-  static std::uint64_t Kept(std::uint64_t hash);
-
- private:
-  static constexpr std::size_t kSlotBytes = 7;
-  std::uint64_t Slot(std::size_t index) const;
-  void SetSlot(std::size_t index, std::uint64_t value);
-  void Place();
-  void Grow() { Resize(size_ == 0 ? 1024 : 2 * size_); }
-  void Resize(std::size_t size);  // a power of two
-  static unsigned char* Allocate(std::size_t bytes);
-  static void Release(unsigned char* slots, std::size_t bytes);
-  unsigned char* slots_ = nullptr;  // 0: empty; bit 0 set: seen again
-  std::size_t size_ = 0, used_ = 0;
-  // Taken down as they repeat: a scan of the slots would bring the pages a
-  // sparse set never touched into memory.
-  std::vector<std::uint64_t> repeated_;
-  std::uint64_t pending_[32];
-  std::size_t pendingCount_ = 0;
-};
+#include "lib/check/hash_set.h"
 
 class TGroupChecks {
  public:
   // `codesUnique`: a unique index on CODE keeps two rows from having one
-  // code, and the codes need not be compared. `expectedRows`: how many rows
-  // the table is thought to hold, a hint that the rows may exceed.
-  TGroupChecks(bool codesUnique, std::size_t expectedRows);
+  // code, and the codes need not be compared.
+  explicit TGroupChecks(bool codesUnique);
 
   // First pass: every row, in order.
   void Note(const TEllipsoidRow& row);

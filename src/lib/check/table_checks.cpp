@@ -35,7 +35,12 @@ bool IsBlank(const std::string& text) {
 void CheckFields(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   for (const TField& field : kFields) {
     const TCell& cell = row.*field.cell;
-    if (cell.IsFiniteNumber()) continue;  // the common case, decided at once
+    // The common cases, decided at once: a number where one belongs, a
+    // text (or a number) that does not begin blank in NAME or CODE.
+    if (cell.IsFiniteNumber()) continue;
+    if (!field.numeric && cell.type == SQLITE_TEXT && !cell.text.empty() &&
+        !IsTrimmable(cell.text.front()))
+      continue;
     const std::string column = field.column;
     if (cell.IsNull())
       findings.push_back(FindingOf(row, "null", column + " is NULL"));

@@ -38,7 +38,7 @@ TProjLibrary::TProjLibrary(const std::string& soname) {
       Resolve(handle_, "proj_string_list_destroy", string_list_destroy) &&
       Resolve(handle_, "proj_context_get_database_path", context_get_database_path) &&
       Resolve(handle_, "proj_context_get_database_metadata", context_get_database_metadata) &&
-      Resolve(handle_, "proj_list_ellps", list_ellps);
+      Resolve(handle_, "proj_list_ellps", list_ellps) && Resolve(handle_, "proj_info", info);
   if (!resolved) {
     loadError_ = dlerror();
     return;

@@ -37,6 +37,7 @@ class TProjLibrary {
   decltype(&proj_context_get_database_path) context_get_database_path = nullptr;
   decltype(&proj_context_get_database_metadata) context_get_database_metadata = nullptr;
   decltype(&proj_list_ellps) list_ellps = nullptr;
+  decltype(&proj_info) info = nullptr;
 
  private:
   void* handle_ = nullptr;
