@@ -131,14 +131,25 @@ def million_rows(path, table, select):
     db.close()
 
 
+def on_one_core():
+    """Runs this process and its children on one core from now on. A virtual
+    machine's cores need not be equally fast: on the machine these figures
+    come from, one ran both programs 1.65 times slower than the other for
+    minutes, and the scheduler put the checker on one and the floor on the
+    other in streaks, which made a median of either fall in either mode."""
+    core = max(os.sched_getaffinity(0))
+    os.sched_setaffinity(0, {core})
+    return core
+
+
 def check_scaling(runs=9):
     """ellipsoid-editor-check on a clean table of 1,000,000 rows against
-    reading every row through the SQLite C API and deriving B, alternating,
-    medians of CPU time (user and system: what the program costs, whatever
-    else the machine runs), with the wall-clock ratio for reference; the
-    checker's peak resident memory on that table, and on one whose rows all
-    share one figure and half of them a code with another row, against
-    40 MB."""
+    reading every row through the SQLite C API and deriving B, alternating
+    on one core, medians of CPU time (user and system: what the program
+    costs, whatever else the machine runs), with the wall-clock ratio for
+    reference; the checker's peak resident memory on that table, and on one
+    whose rows all share one figure and half of them a code with another
+    row, against 40 MB."""
     home = tempfile.mkdtemp(prefix="ellipsoid-bench-check-")
     clean, grouped = os.path.join(home, "clean.s3db"), os.path.join(home, "grouped.s3db")
     # Every row a figure of its own and B as A and INV_F give it: no finding.
@@ -151,6 +162,7 @@ def check_scaling(runs=9):
                  " 6378137, 6356752.314245179, 298.257223563 FROM n")
     check = [os.path.join(BUILD, "ellipsoid-editor-check"), "--database"]
     baseline = [os.path.join(BUILD, "bench", "bench_check_baseline"), clean]
+    on_one_core()
     checked, read = [], []
     for _ in range(runs):
         checked.append(run_measured(check + [clean]))

@@ -92,6 +92,22 @@ void CheckSemiMinorAxis(const TEllipsoidRow& row, std::vector<TFinding>& finding
                                      DistanceText(std::fabs(row.b.number - *derived)) + " apart)"));
 }
 
+// Whether `b` is within kSemiMinorAxisTolerance of the editor's derivation
+// from `a` and `invF`, decided in doubles: most rows are, and skip the
+// derivation in extended precision, which costs as much as reading the
+// row's numbers. With u = 2⁻⁵³ and q = a / invF, a - q in doubles is within
+// 3(|a| + |q|)u of the exact value, the editor's derivation (extended
+// precision, rounded to a double) within 2(|a| + |q|)u: the two are within
+// (|a| + |q|)·2⁻⁵⁰, and half the tolerance is left for the rounding of this
+// test. False decides nothing: the derivation then decides. It is false for
+// any |a| + |q| beyond about 3·10⁸, far from where the derivation
+// overflows, and for a NaN or an infinite q.
+bool CertainlyWithinTolerance(double a, double b, double invF) {
+  const double quotient = a / invF;
+  return std::fabs(b - (a - quotient)) + (std::fabs(a) + std::fabs(quotient)) * 0x1p-49 <=
+         kSemiMinorAxisTolerance / 2;
+}
+
 struct TPlausibleRange {
   const char* kind;
   const char* column;
@@ -140,6 +156,7 @@ void CheckRange(const TEllipsoidRow& row, const TCell& cell, const TPlausibleRan
 std::optional<double> StaleSemiMinorAxis(const TEllipsoidRow& row) {
   if (!row.a.IsFiniteNumber() || !row.b.IsFiniteNumber() || !row.invF.IsFiniteNumber())
     return std::nullopt;
+  if (CertainlyWithinTolerance(row.a.number, row.b.number, row.invF.number)) return std::nullopt;
   const double derived = ToStatementDouble(DeriveSemiMinorAxis(row.a.number, row.invF.number));
   if (std::fabs(row.b.number - derived) <= kSemiMinorAxisTolerance) return std::nullopt;
   return derived;
