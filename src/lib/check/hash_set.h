@@ -11,7 +11,7 @@
 // by half (at least 4,096 appends) since it was last folded, and once at the
 // end. Hence:
 //   - memory: 8 bytes for each distinct hash, times at most 1.5, plus
-//     8 MB of unfolded appends at most (256 partitions of 4,096 hashes);
+//     9 MB of unfolded appends at most (256 partitions of 4,608 hashes);
 //     never more for a hash added again, so a key shared by every row costs
 //     as little as a key of one row;
 //   - a hash is kept as 63 of its bits: two distinct keys share them with
