@@ -132,14 +132,15 @@ def million_rows(path, table, select):
 
 
 def on_one_core():
-    """Runs this process and its children on one core from now on. A virtual
+    """Runs this process and its children on one core until the returned
+    cores are given back with os.sched_setaffinity. A virtual
     machine's cores need not be equally fast: on the machine these figures
     come from, one ran both programs 1.65 times slower than the other for
     minutes, and the scheduler put the checker on one and the floor on the
     other in streaks, which made a median of either fall in either mode."""
-    core = max(os.sched_getaffinity(0))
-    os.sched_setaffinity(0, {core})
-    return core
+    cores = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {max(cores)})
+    return cores
 
 
 def check_scaling(runs=9):
@@ -162,12 +163,13 @@ def check_scaling(runs=9):
                  " 6378137, 6356752.314245179, 298.257223563 FROM n")
     check = [os.path.join(BUILD, "ellipsoid-editor-check"), "--database"]
     baseline = [os.path.join(BUILD, "bench", "bench_check_baseline"), clean]
-    on_one_core()
+    cores = on_one_core()
     checked, read = [], []
     for _ in range(runs):
         checked.append(run_measured(check + [clean]))
         read.append(run_measured(baseline))
     grouped_peak_kib = max(run_measured(check + [grouped], exit_code=1)[1] for _ in range(3))
+    os.sched_setaffinity(0, cores)
     shutil.rmtree(home)  # 120 MB
     check_cpu = statistics.median(c for _, _, c in checked)
     read_cpu = statistics.median(c for _, _, c in read)
