@@ -53,7 +53,7 @@ for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
             /usr/share/man/man1/ellipsoid-editor-open.1.gz \
             /usr/share/man/man1/ellipsoid-editor-export.1.gz \
             /usr/share/man/man1/ellipsoid-editor-import.1.gz \
-            /usr/share/ellipsoid-editor/datums.s3db \
+            /usr/share/ellipsoid-editor/sample/datums.s3db \
             /usr/share/applications/io.github.ellipsoid_editor.EllipsoidEditor.desktop \
             /usr/share/metainfo/io.github.ellipsoid_editor.EllipsoidEditor.metainfo.xml \
             /usr/share/icons/hicolor/48x48/apps/ellipsoid-editor.png \
@@ -159,7 +159,7 @@ cmp -s "$database" "$work/before.s3db" || { echo "FAIL: the user's database was 
 
 DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y -qq ellipsoid-editor >/dev/null
 for file in /usr/bin/ellipsoid-editor /usr/bin/ellipsoid-editor-launch \
-            /usr/share/ellipsoid-editor/datums.s3db; do
+            /usr/share/ellipsoid-editor/sample/datums.s3db; do
   [[ ! -e "$file" ]] || { echo "FAIL: $file not removed"; exit 1; }
 done
 [[ -s "$database" ]] || { echo "FAIL: removing the package took the user's database"; exit 1; }

@@ -14,7 +14,7 @@ struct TInstalledLayout {
   const char* binToPrefix;    // "..": from the launcher's directory to the prefix
   const char* seedScript;     // "libexec/ellipsoid-editor/seed-database"
   const char* backupProgram;  // "libexec/ellipsoid-editor/ellipsoid-editor-backup"
-  const char* sample;         // "share/ellipsoid-editor/datums.s3db"
+  const char* sample;         // "share/ellipsoid-editor/sample/datums.s3db"
 };
 
 // Seeding is best effort: whatever stops it, the editor reports when it opens

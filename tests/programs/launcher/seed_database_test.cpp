@@ -123,6 +123,30 @@ TEST_F(FirstRun, TheInstalledLauncherSeedsThenStartsTheEditorOnTheFile) {
   }
 }
 
+// README suggests installing into ~/.local, whose share/ellipsoid-editor is
+// the user's own data folder: installing (again) there must leave the
+// user's database as it is, and the launcher then opens it, unseeded.
+TEST_F(FirstRun, InstallingIntoTheUsersOwnPrefixLeavesTheirDatabaseAlone) {
+  const std::string prefix = home.File(".local");
+  const std::string database = prefix + "/share/ellipsoid-editor/datums.s3db";
+  setenv("HOME", home.Path().c_str(), 1);
+  for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+    unsetenv(variable);
+  const std::string bytes = Prepare(Befores()[3], database);  // an edited database
+  for (int install = 1; install <= 2; ++install) {
+    SCOPED_TRACE("install " + std::to_string(install));
+    ASSERT_EQ(
+        RunCommand({CMAKE_COMMAND, "--install", ELLIPSOID_BINARY_DIR, "--prefix", prefix}).exitCode,
+        0);
+    EXPECT_TRUE(FileBytes(database) == bytes) << "the install changed the user's database";
+    {
+      RunningProgram launcher({prefix + "/bin/ellipsoid-editor-launch"});
+      EXPECT_TRUE(launcher.WaitUntilOpen(database, 20));
+    }
+    EXPECT_EQ(QueryValue(database, "SELECT group_concat(CODE) FROM ELLIPSOIDS"), "7030");
+  }
+}
+
 TEST_F(FirstRun, ALinkIsSeededThroughOrLeftAloneAndNeverReplaced) {
   const std::string folder = home.File("data/ellipsoid-editor");
   const std::string database = folder + "/datums.s3db";
