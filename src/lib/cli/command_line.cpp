@@ -36,6 +36,14 @@ int ComplainOfLock(const TProgramText& program, const std::string& file) {
   return 3;
 }
 
+int ComplainOfWriteUnderWay(const TProgramText& program, const std::string& file) {
+  Complain(program, file +
+                        " is locked by another program writing to it (the editor or any "
+                        "other); nothing was read and nothing written: try again when that "
+                        "program is done");
+  return 3;
+}
+
 std::string RowCount(long count) {
   return std::to_string(count) + (count == 1 ? " row" : " rows");
 }

@@ -44,6 +44,11 @@ TPlainDatabase::TPlainDatabase(const std::string& path, TForReading reading, int
     : TPlainDatabase(path, SQLITE_OPEN_READONLY | reading.extraFlags, busyMilliseconds) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   const int first = ProbeRead(db_);
+  // The probe has waited the whole busy timeout: the caller's first read
+  // would wait as long again. A caller that waits in its own way (0) meets
+  // the lock in its own reads.
+  if ((first & 0xff) == SQLITE_BUSY && busyMilliseconds > 0)
+    throw TSqliteError(path, sqlite3_errmsg(db_), first);
   if (!NeedsRollingBack(first)) return;  // other errors show in the caller's own reads
   const int recovered = RollBack(path, busyMilliseconds);
   if (!NeedsRollingBack(ProbeRead(db_))) return;

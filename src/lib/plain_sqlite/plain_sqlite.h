@@ -39,8 +39,10 @@ class TPlainDatabase {
   // connection: SQLite's own recovery, which the next program allowed to
   // write the file would make on its first read. Where that cannot be done
   // (the file or its folder is not writable) it throws a TSqliteError that
-  // names the journal and what to do. Creates nothing, and never checkpoints
-  // a WAL on closing.
+  // names the journal and what to do; while another program holds the file,
+  // a Locked() one after waiting `busyMilliseconds` (none for 0: the caller
+  // waits in its own way). Creates nothing, and never checkpoints a WAL on
+  // closing.
   TPlainDatabase(const std::string& path, TForReading, int busyMilliseconds = 2000);
 
   struct TUnchangingFile {};

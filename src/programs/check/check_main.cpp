@@ -187,13 +187,8 @@ int main(int argc, char** argv) {
       Complain(kProgram, error.what());
       return 2;
     }
-    if (parsed->fixStaleB) return ComplainOfLock(kProgram, database);
-    // A read waits only for a write under way, by whichever program.
-    Complain(kProgram, database +
-                           " is locked by another program writing to it (the editor or any "
-                           "other); the check writes nothing and read nothing: try again when "
-                           "that program is done");
-    return 3;
+    if (parsed->fixStaleB && !parsed->fix.dryRun) return ComplainOfLock(kProgram, database);
+    return ComplainOfWriteUnderWay(kProgram, database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

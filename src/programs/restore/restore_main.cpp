@@ -233,6 +233,8 @@ int main(int argc, char** argv) {
     if (parsed->history) return History(database, *parsed->history);
     return parsed->list ? List(database) : Restore(database, *parsed);
   } catch (const TDatabaseLocked&) {
+    if (parsed->history || parsed->list || parsed->dryRun)
+      return ComplainOfWriteUnderWay(kProgram, database);
     return ComplainOfLock(kProgram, database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/database_file.h"
@@ -141,22 +142,34 @@ TEST(CheckDamagedFile, AFifoOrADirectoryIsRefusedAtOnce) {
   EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
-// A read waits only for a write under way; the message says so, and that the
-// check writes nothing, whoever holds the file.
+// A read waits only for a write under way, two seconds once; the message
+// says so, and that nothing was read or written, whoever holds the file. A
+// dry run of the fix only reads too.
 TEST(CheckDamagedFile, AFileAnotherProgramWritesIsNamedLockedAndTheNextCheckReadsIt) {
   UserHome home;
   CreateSampleDatabase(home.Database());
+  const std::string before = FileBytes(home.Database());
   {
     OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
-    const CommandResult locked = CheckWithDeadline({});  // waits 2 s for the lock
-    EXPECT_EQ(locked.exitCode, 3);
-    EXPECT_EQ(locked.output, "");
-    EXPECT_EQ(locked.errors, "ellipsoid-editor-check: " + home.Database() +
-                                 " is locked by another program writing to it (the editor or "
-                                 "any other); the check writes nothing and read nothing: try "
-                                 "again when that program is done\n");
-    EXPECT_FALSE(writer.Releasing());
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"--fix-stale-b", "--dry-run"}}) {
+      SCOPED_TRACE(arguments.empty() ? "check" : "fix, dry run");
+      const auto start = std::chrono::steady_clock::now();
+      const CommandResult locked = CheckWithDeadline(arguments);
+      const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+      EXPECT_EQ(locked.exitCode, 3);
+      EXPECT_EQ(locked.output, "");
+      EXPECT_EQ(locked.errors, "ellipsoid-editor-check: " + home.Database() +
+                                   " is locked by another program writing to it (the editor or "
+                                   "any other); nothing was read and nothing written: try again "
+                                   "when that program is done\n");
+      EXPECT_GE(waited.count(), 1.9);
+      EXPECT_LT(waited.count(), 3.5) << "waited for the lock more than once";
+      EXPECT_FALSE(writer.Releasing());
+    }
   }
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_TRUE(home.CopyNames().empty());
   const CommandResult free = CheckWithDeadline({"--epsg"});
   EXPECT_EQ(free.exitCode, 0);
   EXPECT_TRUE(free.output.starts_with("49 rows, 0 findings; EPSG ")) << free.output;
