@@ -1,4 +1,5 @@
 """Measures the editor against its baselines and prints the ratios."""
+import atexit
 import json
 import os
 import random
@@ -13,7 +14,18 @@ import time
 BUILD = sys.argv[1]
 STARTUP = os.path.join(BUILD, "bench", "bench_startup")
 COMMANDS = os.path.join(BUILD, "bench", "bench_window")
-RUNTIME_DIR = tempfile.mkdtemp(prefix="ellipsoid-bench-runtime-")  # private: mode 0700
+
+
+def scratch_directory(prefix):
+    """A new directory under the system's temporary one, removed when the
+    bench ends, however it ends short of a kill (a million-row home is
+    62 MB)."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    atexit.register(shutil.rmtree, path, ignore_errors=True)
+    return path
+
+
+RUNTIME_DIR = scratch_directory("ellipsoid-bench-runtime-")  # private: mode 0700
 SAMPLE_SQL = os.path.join(os.path.dirname(__file__), "..", "data", "ellipsoids.sql")
 TABLE = ("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY, A DOUBLE,"
          " B DOUBLE, INV_F DOUBLE)")
@@ -21,7 +33,7 @@ TABLE = ("CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8) PRIMARY KEY
 
 def home_with(rows=None):
     """A settings home whose database holds the sample, or `rows` generated rows."""
-    home = tempfile.mkdtemp(prefix="ellipsoid-bench-")
+    home = scratch_directory("ellipsoid-bench-")
     directory = os.path.join(home, "data", "ellipsoid-editor")
     os.makedirs(directory)
     db = sqlite3.connect(os.path.join(directory, "datums.s3db"))
@@ -50,7 +62,7 @@ def installed_launcher():
     the editor's place: the launcher passes its arguments on, so "shown" starts
     the editor's entry with the first-frame probe after the launcher's own
     steps (the path, the seeding check, the safety copy)."""
-    prefix = tempfile.mkdtemp(prefix="ellipsoid-bench-prefix-")
+    prefix = scratch_directory("ellipsoid-bench-prefix-")
     subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
     editor = os.path.join(prefix, "bin", "ellipsoid-editor")
@@ -151,7 +163,7 @@ def check_scaling(runs=9):
     reference; the checker's peak resident memory on that table, and on one
     whose rows all share one figure and half of them a code with another
     row, against 40 MB."""
-    home = tempfile.mkdtemp(prefix="ellipsoid-bench-check-")
+    home = scratch_directory("ellipsoid-bench-check-")
     clean, grouped = os.path.join(home, "clean.s3db"), os.path.join(home, "grouped.s3db")
     # Every row a figure of its own and B as A and INV_F give it: no finding.
     million_rows(clean, TABLE, "SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
@@ -188,7 +200,7 @@ def transfer_scaling(runs=7):
     against the SQLite C API doing the same reads, and the same inserts from
     the same file in one transaction, alternating, medians. Each import goes
     into a fresh empty table, with its safety copy (of that empty file)."""
-    work = tempfile.mkdtemp(prefix="ellipsoid-bench-transfer-")
+    work = scratch_directory("ellipsoid-bench-transfer-")
     source = os.path.join(work, "source.s3db")
     db = sqlite3.connect(source)
     db.execute(TABLE)

@@ -31,7 +31,9 @@ std::string OwnDirectory() {
 
 // Runs a program and waits for it; what it says goes to our stdout and
 // stderr, and how it ends does not matter here.
-void RunAndWait(std::vector<std::string> argv) {
+// `unlessRun` says what is not done when the program cannot be started (from
+// a build folder, say, where it is not beside the launcher).
+void RunAndWait(std::vector<std::string> argv, const char* unlessRun) {
   std::vector<char*> arguments;
   for (std::string& argument : argv) arguments.push_back(argument.data());
   arguments.push_back(nullptr);
@@ -39,7 +41,8 @@ void RunAndWait(std::vector<std::string> argv) {
   if (const int error =
           posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ);
       error != 0) {
-    std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s\n", arguments[0], std::strerror(error));
+    std::fprintf(stderr, "ellipsoid-editor-launch: %s: %s: %s\n", unlessRun, arguments[0],
+                 std::strerror(error));
     return;
   }
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
@@ -103,8 +106,10 @@ int Launch(const TInstalledLayout& layout, char** argv) {
   try {
     const std::string database = DatabaseFilePath();
     if (MayNeedSeeding(database.c_str()))
-      RunAndWait({prefix + layout.seedScript, prefix + layout.sample, database});
-    if (NeedsSafetyCopy(database)) RunAndWait({prefix + layout.backupProgram, database});
+      RunAndWait({prefix + layout.seedScript, prefix + layout.sample, database},
+                 "no sample database put in place");
+    if (NeedsSafetyCopy(database))
+      RunAndWait({prefix + layout.backupProgram, database}, "no safety copy taken");
   } catch (const std::exception& error) {
     // A settings file the editor cannot use: it says so in its error dialog.
     std::fprintf(stderr, "ellipsoid-editor-launch: %s\n", error.what());

@@ -21,7 +21,8 @@ namespace {
 constexpr TProgramText kProgram = {
     "ellipsoid-editor-check",
     "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n"
-    "       ellipsoid-editor-check [--database FILE] --fix-stale-b [--dry-run] [--code CODE]...\n"
+    "       ellipsoid-editor-check [--database FILE] --fix-stale-b [--epsg]\n"
+    "                              [--dry-run] [--code CODE]...\n"
     "Reads the configured database, or FILE, read-only (also while the editor is\n"
     "open) and prints one finding a line: duplicate codes; NULL or empty fields;\n"
     "numbers that are text, blobs or infinite; blanks before or after a code; a B\n"
@@ -51,10 +52,9 @@ constexpr TProgramText kProgram = {
     "waits up to two seconds, then exits 3 and writes nothing, in either journal\n"
     "mode. An update that does not change its row as meant (a trigger) is named\n"
     "and every change is rolled back.\n"
-    "Exit status: 0 clean (notes alone included) or all fixed; 1 findings, or after a fix a row "
-    "left as it\n"
-    "is, a code no row has or a change rolled back; 2 an error; 3 the file is\n"
-    "locked.\n"};
+    "Exit status: 0 clean (notes alone included) or all fixed; 1 findings, or\n"
+    "after a fix a row left as it is, a code no row has or a change rolled back;\n"
+    "2 an error; 3 the file is locked.\n"};
 
 struct TCheckArguments {
   std::optional<std::string> database;
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   if (!parsed) {
     ComplainOfUsage(kProgram,
                     "expects [--database FILE] [--epsg] [--format text|csv], or [--database "
-                    "FILE] --fix-stale-b [--dry-run] [--code CODE]...");
+                    "FILE] --fix-stale-b [--epsg] [--dry-run] [--code CODE]...");
     return 2;
   }
   std::string database;

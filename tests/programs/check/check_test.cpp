@@ -597,7 +597,7 @@ TEST_F(CheckTest, ErrorsEndWithExitCodeTwoAndCreateNothing) {
   const std::string database = home.Database();
   const std::string usage =
       "ellipsoid-editor-check: expects [--database FILE] [--epsg] [--format text|csv], or "
-      "[--database FILE] --fix-stale-b [--dry-run] [--code CODE]...\n"
+      "[--database FILE] --fix-stale-b [--epsg] [--dry-run] [--code CODE]...\n"
       "Usage: ellipsoid-editor-check [--database FILE] [--epsg] [--format text|csv]\n";
   const std::vector<Case> cases = {
       {"no database",

@@ -31,16 +31,16 @@ class LauncherSafetyCopy : public ::testing::Test {
         0);
   }
 
-  // Starts the launcher as the desktop entry does, waits until the editor
-  // has the database open, then closes it; returns what the launcher said on
-  // stderr.
-  std::string Launch() {
+  // Starts the launcher as the desktop entry does (from `bin`, the installed
+  // one unless told), waits until the editor has the database open, then
+  // closes it; returns what the launcher said on stderr.
+  std::string Launch(const std::string& bin = "") {
+    const std::string from = bin.empty() ? prefix.File("bin") : bin;
     const std::string errors = home.File("launcher-errors");
     {
-      RunningProgram launcher({"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"",
-                               prefix.File("bin/ellipsoid-editor-launch"), errors});
-      EXPECT_TRUE(
-          WaitUntilAnyProcessOpens(prefix.File("bin/ellipsoid-editor"), home.Database(), 20))
+      RunningProgram launcher(
+          {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", from + "/ellipsoid-editor-launch", errors});
+      EXPECT_TRUE(WaitUntilAnyProcessOpens(from + "/ellipsoid-editor", home.Database(), 20))
           << "the editor did not start on " << home.Database();
     }
     return FileBytes(errors);
@@ -68,6 +68,19 @@ TEST_F(LauncherSafetyCopy, CopiesOnTheFirstLaunchAndAfterEachChange) {
   EXPECT_EQ(QueryValue(home.CopyDirectory() + "/" + home.CopyNames()[1],
                        "SELECT COUNT(*) FROM ELLIPSOIDS"),
             "48");
+}
+
+// README: run from build/, the launcher takes no safety copy and says so;
+// the editor starts all the same, and the installed launcher copies after.
+TEST_F(LauncherSafetyCopy, FromTheBuildFolderItSaysNoCopyWasTakenAndStartsTheEditor) {
+  const std::string build = ELLIPSOID_BINARY_DIR;
+  CreateSampleDatabase(home.Database());
+  EXPECT_EQ(Launch(build), "ellipsoid-editor-launch: no safety copy taken: " + build +
+                               "/..//libexec/ellipsoid-editor/ellipsoid-editor-backup: No such "
+                               "file or directory\n");
+  EXPECT_TRUE(home.CopyNames().empty());
+  EXPECT_EQ(Launch(), "");
+  EXPECT_EQ(home.CopyNames().size(), 1u);
 }
 
 TEST_F(LauncherSafetyCopy, AFailedCopyIsReportedAndTheEditorStartsAnyway) {
