@@ -17,7 +17,7 @@ void ReadRows(const TPlainDatabase& file, const std::string& code, TCodeState& s
 }
 
 TCodeState StateOf(const std::string& path, const std::string& takenAt, const std::string& code) {
-  TCodeState state{takenAt, path, "", {}};
+  TCodeState state{takenAt, path, "", false, {}};
   try {
     if (takenAt.empty())
       ReadRows(TPlainDatabase(path, TPlainDatabase::TForReading{}), code, state);
@@ -26,6 +26,7 @@ TCodeState StateOf(const std::string& path, const std::string& takenAt, const st
   } catch (const TSqliteError& error) {
     state.rows.clear();
     state.unreadable = error.Text();
+    state.locked = error.Locked();
   }
   return state;
 }

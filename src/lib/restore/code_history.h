@@ -11,6 +11,7 @@ struct TCodeState {
   std::string takenAt;  // "2026-12-15 14:05:41.123 UTC"; empty for the database now
   std::string path;
   std::string unreadable;  // why the file could not be read; empty when it was
+  bool locked = false;     // unreadable because another program was writing it
   // NAME, A, INV_F and B of each row with the code, as SQL literals, in the
   // table's order; none when the code is absent.
   std::vector<std::vector<std::string>> rows;

@@ -106,7 +106,9 @@ int List(const std::string& database) {
 }
 
 // One line a row: the time (or "now"), then each value, a '*' before one
-// that changed since the last state read; "absent" for no row.
+// that changed since the last state read; "absent" for no row. The copies'
+// lines stand when the file now cannot be read for another program's write,
+// but the history is incomplete: exit 3, as for any read under a write.
 int History(const std::string& database, const std::string& code) {
   const std::vector<TCodeState> history = CodeHistory(database, code);
   std::cout << "The code " << code << " in the safety copies of " << database
@@ -134,7 +136,7 @@ int History(const std::string& database, const std::string& code) {
     }
     last = &state.rows;
   }
-  return 0;
+  return history.back().locked ? ComplainOfWriteUnderWay(kProgram, database) : 0;
 }
 
 // The database's rows and the copy's side by side, column by column; a line

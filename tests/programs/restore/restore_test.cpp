@@ -372,6 +372,41 @@ TEST_F(Restore, WaitsForABriefLock) {
   }
 }
 
+// While another program writes, the read-only runs wait two seconds and say
+// a write is under way: the dry run and the list read nothing; the history
+// keeps the copies' lines and calls the file now unreadable. Nothing is
+// written, and once the write ends the same commands answer.
+TEST_F(Restore, ReadOnlyRunsUnderAWriteSayItAndExitWith3) {
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS WHERE CODE = '7030'");
+  const std::string before = FileBytes(home.Database());
+  const std::string message = "ellipsoid-editor-restore: " + home.Database() +
+                              " is locked by another program writing to it (the editor or any "
+                              "other); nothing was read and nothing written: try again when "
+                              "that program is done\n";
+  const std::vector<std::string> dryRun = {kRestore, "--from", copy, "--code", "7030", "--dry-run"};
+  const std::vector<std::string> history = {kRestore, "--history", "7030"};
+  {
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    const CommandResult dry = RunCommand(dryRun);
+    EXPECT_EQ(dry.exitCode, 3);
+    EXPECT_EQ(dry.output, "");
+    EXPECT_EQ(dry.errors, message);
+    const CommandResult past = RunCommand(history);
+    EXPECT_EQ(past.exitCode, 3);
+    EXPECT_NE(past.output.find("NAME 'WGS 84'"), std::string::npos) << past.output;
+    EXPECT_NE(past.output.find("\nnow                          unreadable (database is locked)"),
+              std::string::npos)
+        << past.output;
+    EXPECT_EQ(past.errors, message);
+    EXPECT_FALSE(writer.Releasing());
+  }
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_EQ(RunCommand(dryRun).exitCode, 0);
+  const CommandResult past = RunCommand(history);
+  EXPECT_EQ(past.exitCode, 0) << past.errors;
+  EXPECT_TRUE(past.output.ends_with("*absent\n")) << past.output;
+}
+
 // One rule in both journal modes, as for the fix: the open editor holds the
 // file, so a restore waits, exits 3 and writes nothing (no copy either),
 // while a dry run and the history still read. The window closed, the same
