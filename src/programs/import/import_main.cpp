@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
       Complain(kProgram, error.what());
       return 2;
     }
-    return ComplainOfLock(kProgram, request.database);
+    return request.dryRun ? ComplainOfWriteUnderWay(kProgram, request.database)
+                          : ComplainOfLock(kProgram, request.database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;

@@ -15,6 +15,7 @@
 #include "lib/location/database_location.h"
 #include "lib/restore/code_history.h"
 #include "lib/restore/restore_rows.h"
+#include "lib/safety_copies/copy_names.h"
 #include "lib/safety_copies/safety_copies.h"
 
 namespace {
@@ -95,8 +96,14 @@ std::optional<TRestoreArguments> Parse(const std::vector<std::string>& arguments
   return parsed;
 }
 
+// The list on stdout, one copy a line, nothing else; an empty one is named on
+// stderr, so that a wrong path or a start without a copy does not pass
+// unnoticed.
 int List(const std::string& database) {
-  for (const TSafetyCopy& copy : SafetyCopiesOf(database))
+  const std::vector<TSafetyCopy> copies = SafetyCopiesOf(database);
+  if (copies.empty())
+    Complain(kProgram, "no safety copies of " + database + " in " + SafetyCopyDirectory());
+  for (const TSafetyCopy& copy : copies)
     std::cout << copy.takenAt << "  " << RowCountText(copy.path) << "  " << copy.path
               << (copy.damaged ? "  (damaged: the database failed SQLite's quick check)" : "")
               << (copy.olderName ? "  (named by an older version: perhaps a copy of another file)"

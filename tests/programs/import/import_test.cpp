@@ -224,6 +224,16 @@ TEST_F(ImportTest, WhileTheEditorHoldsTheFileNothingIsWritten) {
     // A dry run only reads.
     EXPECT_EQ(RunProgram(kImport, {"--dry-run", csv}).exitCode, 0);
   }
+  {
+    // Under another program's write it cannot read either, and says so.
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    const CommandResult dry = RunProgram(kImport, {"--dry-run", csv});
+    EXPECT_EQ(dry.exitCode, 3);
+    EXPECT_EQ(dry.errors, "ellipsoid-editor-import: " + home.Database() +
+                              " is locked by another program writing to it (the editor or any "
+                              "other); nothing was read and nothing written: try again when "
+                              "that program is done\n");
+  }
   EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
   EXPECT_EQ(Stored(home.Database()).size(), 2u);
 }

@@ -92,9 +92,13 @@ TEST_F(Restore, ListsTheCopiesOldestFirstWithTheirTimeAndRows) {
       << names[0];
   EXPECT_LT(time(names[0]), time(names[1]));
 
-  // Without copies the list is empty.
+  // Without copies the list is empty, and stderr says so.
   std::filesystem::remove_all(home.CopyDirectory());
-  EXPECT_EQ(RunCommand({kRestore, "--list"}).output, "");
+  const CommandResult none = RunCommand({kRestore, "--list"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.output, "");
+  EXPECT_EQ(none.errors, "ellipsoid-editor-restore: no safety copies of " + home.Database() +
+                             " in " + home.CopyDirectory() + "\n");
 }
 
 TEST_F(Restore, PutsADeletedCodeBackByteForByte) {
