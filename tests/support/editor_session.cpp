@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <QApplication>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -62,6 +63,25 @@ TfrmSetEllipsoid* EditorSession::Start() {
 
 void EditorSession::CloseBox() {
   frmSetEllipsoid->close();
+}
+
+void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = QApplication::activePopupWidget();
+  if (target == nullptr && QApplication::activeWindow() == nullptr) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  if (target == nullptr) target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+}
+
+bool ProjLibraryMapped() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("libproj.so") != std::string::npos) return true;
+  return false;
 }
 
 void FocusByTab(QWidget* widget) {

@@ -40,6 +40,14 @@ class EditorSession {
   std::unique_ptr<TApplication> application_;
 };
 
+// Presses `key` where a person's keys go: the open popup, or the focused
+// widget of the active window, activating `window` first when no window is.
+void PressKey(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Whether this process has PROJ's library mapped: the editor loads it only
+// when a key first needs it.
+bool ProjLibraryMapped();
+
 // Gives `widget` the keyboard focus as a Tab would.
 void FocusByTab(QWidget* widget);
 

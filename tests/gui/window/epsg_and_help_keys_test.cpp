@@ -10,7 +10,6 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <set>
 
@@ -28,14 +27,6 @@
 namespace {
 
 // Whether a PROJ library is mapped into this process.
-bool ProjMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("libproj.so") != std::string::npos) return true;
-  return false;
-}
-
 // The codes the dialog shows, in order.
 std::vector<std::string> ShownCodes(TEpsgDialog* dialog) {
   std::vector<std::string> codes;
@@ -66,13 +57,7 @@ class EpsgAndHelpKeysTest : public ::testing::Test {
     form = session.Start();
   }
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QApplication::activeWindow() == nullptr) {
-      form->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    PressKey(form, key, modifiers);
   }
   // Ctrl+Shift+N; `act` runs on the open dialog.
   void NewFromEpsg(std::function<void(TEpsgDialog*)> act) {
@@ -105,14 +90,14 @@ class EpsgAndHelpKeysTest : public ::testing::Test {
 TEST_F(EpsgAndHelpKeysTest, TypingACodeAndEnterAddsGrs1980BitForBit) {
   ReloadProjLibraryForTesting(kProjSoname);  // unloads what an earlier test loaded
   Start();
-  ASSERT_FALSE(ProjMapped());
+  ASSERT_FALSE(ProjLibraryMapped());
   NewFromEpsg([](TEpsgDialog* dialog) {
     QTest::keyClicks(dialog->FilterBox(), "7019");
     EXPECT_EQ(ShownCodes(dialog), std::vector<std::string>{"7019"});
     QTest::keyClick(dialog->FilterBox(), Qt::Key_Return);
     EXPECT_FALSE(dialog->isVisible());
   });
-  EXPECT_TRUE(ProjMapped());
+  EXPECT_TRUE(ProjLibraryMapped());
   EXPECT_EQ(Boxes(), (QStringList{"GRS 1980", "7019", "6378137", "298.257222101"}));
   // As after New...: a pending insert, New off, Apply on.
   EXPECT_EQ(RecordSet().State(), TDataSetState::dsInsert);

@@ -7,7 +7,6 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QtTest/QTest>
-#include <fstream>
 
 #include "gui/window/details_dialog.h"
 #include "lib/proj/proj_library.h"
@@ -16,14 +15,6 @@
 #include "support/own_dialogs.h"
 
 namespace {
-
-bool ProjMapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find("libproj.so") != std::string::npos) return true;
-  return false;
-}
 
 // A local code first, then EPSG codes as real tables hold them: exact, a
 // slipped digit, a code with blanks (trimmed as Apply trims it), 1/f that
@@ -39,13 +30,7 @@ const std::vector<std::string> kRows = {
 class EpsgComparisonTest : public ::testing::Test {
  protected:
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QApplication::activeWindow() == nullptr) {
-      form->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    PressKey(form, key, modifiers);
   }
   // F2, read, Escape: the EPSG line, or "(none)".
   QString EpsgLine() {
@@ -74,7 +59,7 @@ TEST_F(EpsgComparisonTest, EachRowOfAnEpsgCodeGetsOneLineAndOthersNone) {
   session.CreateTableWithRows(kRows);
   form = session.Start();
   EXPECT_EQ(EpsgLine(), "(none)");
-  EXPECT_FALSE(ProjMapped()) << "F2 on a local code loaded PROJ";
+  EXPECT_FALSE(ProjLibraryMapped()) << "F2 on a local code loaded PROJ";
   const QStringList expected = {
       "EPSG:7030 WGS 84: a 6378137 m, 1/f 298.257223563; Δa 0 mm, Δ(1/f) 0: within the "
       "checker's tolerances (0.1 mm, 1e-08)",
@@ -88,7 +73,7 @@ TEST_F(EpsgComparisonTest, EachRowOfAnEpsgCodeGetsOneLineAndOthersNone) {
     Press(Qt::Key_Right, Qt::AltModifier);
     EXPECT_EQ(EpsgLine(), line);
   }
-  EXPECT_TRUE(ProjMapped());
+  EXPECT_TRUE(ProjLibraryMapped());
 }
 
 TEST_F(EpsgComparisonTest, WithoutProjTheLineSaysSo) {

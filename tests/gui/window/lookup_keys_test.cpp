@@ -66,14 +66,7 @@ class LookupKeysTest : public ::testing::Test {
   // else to the focus. After a dialog has closed the window manager gives
   // the window back its activation; the offscreen platform has none to.
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::activePopupWidget();
-    if (target == nullptr && QApplication::activeWindow() == nullptr) {
-      form->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    if (target == nullptr) target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    PressKey(form, key, modifiers);
   }
   // Ctrl+F, then types `text` into the Go to box and presses Enter; when
   // `staysOpen`, the dialog must still be open afterwards and Escape ends it.

@@ -26,11 +26,7 @@ namespace {
 class UntouchedValuesTest : public ::testing::TestWithParam<const char*> {
  protected:
   void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    if (QApplication::activeWindow() == nullptr) {
-      form->activateWindow();
-      EXPECT_TRUE(QTest::qWaitForWindowActive(form));
-    }
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    PressKey(form, key, modifiers);
   }
   // F2; the shown values by name.
   std::map<QString, QString> Details() {
