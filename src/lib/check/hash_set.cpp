@@ -24,7 +24,15 @@ void THashSet::ForEachEntry(const TPartition& partition, TVisit visit) {
 }
 
 THashSet::~THashSet() {
+  Release();
+}
+
+void THashSet::Release() {
   for (const TRegion& region : regions_) munmap(region.start, region.bytes);
+  regions_.clear();
+  freeChunks_.clear();
+  uncarvedBytes_ = 0;
+  std::vector<std::uint64_t>().swap(table_);
 }
 
 void THashSet::MapRegion(std::size_t bytes) {
@@ -125,11 +133,7 @@ std::vector<std::uint64_t> THashSet::Repeated() {
     });
     partition = TPartition();
   }
-  for (const TRegion& region : regions_) munmap(region.start, region.bytes);
-  regions_.clear();
-  freeChunks_.clear();
-  uncarvedBytes_ = 0;
-  std::vector<std::uint64_t>().swap(table_);
+  Release();
   std::sort(repeated.begin(), repeated.end());
   return repeated;
 }

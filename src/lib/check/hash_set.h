@@ -82,6 +82,8 @@ class THashSet {
   std::uint64_t* TakeChunk();
   // A region of fresh pages, `bytes` a multiple of 2 MiB and aligned to it.
   void MapRegion(std::size_t bytes);
+  // Gives back every region, and with them every chunk, and the table.
+  void Release();
 
   std::array<TPartition, std::size_t(1) << kPartitionBits> partitions_;
   std::vector<std::uint64_t> table_;  // Fold's open-addressing table, reused

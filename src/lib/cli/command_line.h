@@ -33,7 +33,7 @@ void Complain(const TProgramText& program, std::string_view message);
 int ComplainOfLock(const TProgramText& program, const std::string& file);
 
 // Prints "PROGRAM: FILE is locked by another program writing to it ..." on
-// stderr, for a run that only reads (a check, a dry run, a list) and read
+// stderr, for a run that only reads (a check, a dry run, a history) and read
 // nothing because a write was under way; returns 3. Reading waits only for
 // a write, whichever program makes it, never for the editor's open window.
 int ComplainOfWriteUnderWay(const TProgramText& program, const std::string& file);

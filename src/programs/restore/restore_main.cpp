@@ -242,9 +242,9 @@ int main(int argc, char** argv) {
     if (parsed->history) return History(database, *parsed->history);
     return parsed->list ? List(database) : Restore(database, *parsed);
   } catch (const TDatabaseLocked&) {
-    if (parsed->history || parsed->list || parsed->dryRun)
-      return ComplainOfWriteUnderWay(kProgram, database);
-    return ComplainOfLock(kProgram, database);
+    // History answers a lock itself, and the list reads only the copies.
+    return parsed->dryRun ? ComplainOfWriteUnderWay(kProgram, database)
+                          : ComplainOfLock(kProgram, database);
   } catch (const std::exception& error) {
     Complain(kProgram, error.what());
     return 2;
