@@ -9,8 +9,10 @@
 //   lib/<name>        the libraries; they include only libraries below them,
 //                     never gui/ or programs/
 //
-// Within lib/: binding -> data, rules; figures -> rules; data, rules, proj,
-// location, cli and plain_sqlite stand alone; safety_copies, check, restore,
+// Within lib/: binding -> data, rules; figures -> rules; data -> row_identity;
+// rules, proj, location, cli, row_identity and plain_sqlite stand alone;
+// user_database is the companion programs' one owner of the user's database
+// file (on plain_sqlite, safety_copies and row_identity); safety_copies, check, restore,
 // open, launch, export and import are the companion programs' own logic
 // (export reads rows as the checker does; check loads PROJ through lib/proj). Benchmarks and fuzz
 // targets are built from production code only, never from the tests' support
@@ -41,7 +43,8 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
       "lib/location", "lib/safety_copies", "lib/check"}},
     {"gui/controls", {"lib/binding", "lib/data", "lib/rules"}},
     {"lib/binding", {"lib/data", "lib/rules"}},
-    {"lib/data", {}},
+    {"lib/data", {"lib/row_identity"}},
+    {"lib/row_identity", {}},
     {"lib/rules", {}},
     {"lib/figures", {"lib/rules"}},
     {"lib/proj", {}},
@@ -49,17 +52,22 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/cli", {}},
     {"lib/plain_sqlite", {}},
     {"lib/safety_copies", {"lib/plain_sqlite", "lib/location"}},
-    {"lib/restore", {"lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
+    {"lib/user_database", {"lib/plain_sqlite", "lib/safety_copies", "lib/row_identity"}},
+    {"lib/restore", {"lib/user_database", "lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
     {"lib/check",
-     {"lib/plain_sqlite", "lib/rules", "lib/proj", "lib/location", "lib/safety_copies"}},
+     {"lib/user_database", "lib/plain_sqlite", "lib/rules", "lib/proj", "lib/location",
+      "lib/safety_copies"}},
     {"lib/open", {"lib/location"}},
-    {"lib/export", {"lib/check", "lib/figures", "lib/rules", "lib/plain_sqlite", "lib/location"}},
-    {"lib/import", {"lib/rules", "lib/plain_sqlite", "lib/safety_copies", "lib/location"}},
+    {"lib/export",
+     {"lib/check", "lib/figures", "lib/rules", "lib/user_database", "lib/plain_sqlite",
+      "lib/location"}},
+    {"lib/import",
+     {"lib/rules", "lib/user_database", "lib/plain_sqlite", "lib/safety_copies", "lib/location"}},
     {"lib/launch", {"lib/safety_copies", "lib/location"}},
     {"programs/editor", {"gui/app"}},
     {"programs/launcher", {"lib/launch"}},
     {"programs/database_path", {"lib/location"}},
-    {"programs/backup", {"lib/cli", "lib/safety_copies"}},
+    {"programs/backup", {"lib/cli", "lib/user_database", "lib/safety_copies"}},
     {"programs/restore", {"lib/cli", "lib/restore", "lib/safety_copies", "lib/location"}},
     {"programs/check", {"lib/cli", "lib/check", "lib/location", "lib/safety_copies"}},
     {"programs/open", {"lib/cli", "lib/open", "lib/location"}},
@@ -156,6 +164,55 @@ TEST(IncludeLayers, NoIncludePointsUpOrSideways) {
                    });
   }
   EXPECT_GT(checked, 50);  // the scan found the sources
+}
+
+// The companion programs reach the user's database file, and its safety
+// copies, through lib/user_database alone: no other folder of theirs opens
+// a database. The files below open PROJ's own database and the one the
+// export creates, never the user's.
+const std::set<std::string> kCompanionFolders = {"lib/check",  "lib/restore", "lib/import",
+                                                 "lib/export", "lib/launch",  "lib/open"};
+const std::set<std::string> kOpensOtherDatabases = {"src/lib/check/epsg_checks.cpp",
+                                                    "src/lib/export/proj_database.cpp"};
+
+// Whether a line of C++ opens a database: SQLite's open calls, or a
+// TPlainDatabase made (named, temporary or on the heap), not one referred to.
+bool OpensADatabase(const std::string& line) {
+  static const std::regex opens(
+      R"re(\bsqlite3_open|\bTPlainDatabase\s*[({]|\bTPlainDatabase\s+\w+\s*[({]|<TPlainDatabase>)re");
+  return std::regex_search(line, opens);
+}
+
+TEST(IncludeLayers, TheDatabaseOpenerIsRecognised) {
+  for (const char* line : {"  const TPlainDatabase file(path, SQLITE_OPEN_READONLY);",
+                           "  ReadRows(TPlainDatabase(path, TPlainDatabase::TForReading{}), c);",
+                           "  auto db = std::make_unique<TPlainDatabase>(path, 0);",
+                           "  sqlite3_open_v2(path.c_str(), &db, flags, nullptr);",
+                           "  TPlainDatabase file{path, SQLITE_OPEN_READWRITE};"})
+    EXPECT_TRUE(OpensADatabase(line)) << line;
+  for (const char* line : {"void Read(const TPlainDatabase& file);",
+                           "  const TPlainDatabase& f = "
+                           "reading.File();",
+                           "// a TPlainDatabase is opened by the owner"})
+    EXPECT_FALSE(OpensADatabase(line)) << line;
+}
+
+TEST(IncludeLayers, CompanionsOpenTheUsersFileOnlyThroughItsOwner) {
+  int scanned = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot / "src")) {
+    if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+    const fs::path relative = fs::relative(entry.path(), kRoot);
+    const std::string folder = FolderOf(fs::relative(entry.path(), kRoot / "src"));
+    if (!kCompanionFolders.contains(folder) && !folder.starts_with("programs/")) continue;
+    if (kOpensOtherDatabases.contains(relative.string())) continue;
+    ++scanned;
+    std::ifstream in(entry.path());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number)
+      EXPECT_FALSE(OpensADatabase(line))
+          << Where(entry.path(), number, line) << "  (open it through lib/user_database)";
+  }
+  EXPECT_GT(scanned, 20);  // the scan found the companions' sources
 }
 
 TEST(IncludeLayers, BenchmarksAndFuzzersUseNoTestSupport) {

@@ -9,6 +9,8 @@
 
 #include "lib/check/group_checks.h"
 #include "lib/check/table_checks.h"
+#include "lib/user_database/code_form.h"
+#include "lib/user_database/read_session.h"
 
 namespace {
 
@@ -53,6 +55,15 @@ std::optional<std::string> UniqueCodeIndex(const TPlainDatabase& file) {
   return std::nullopt;
 }
 
+// The unique index of UniqueCodeIndex where it keeps any two rows from
+// having one code as the user sees it (code_form.h): in a column with a type.
+// A column without one stores 7030 and '7030' as two values under it, and
+// its codes are compared by their text.
+std::optional<std::string> CodesKeptApartByIndex(const TPlainDatabase& file) {
+  if (TCodeForm(file).Affinity() == TAffinity::Blob) return std::nullopt;
+  return UniqueCodeIndex(file);
+}
+
 // The entries of `index`. A sound index has one for each row; a damaged one
 // (its pages changed outside SQLite) may have fewer, which quick_check does
 // not see.
@@ -85,9 +96,8 @@ TFinding DamagedIndex(const std::string& index, long entries, long rows) {
 TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* epsg,
                             const std::function<void(const TFinding&)>& report) {
   RefuseWhatIsNoFile(database);
-  // One thread uses the connection: SQLite need not lock a mutex for each
-  // value read.
-  const TPlainDatabase file(database, TPlainDatabase::TForReading{SQLITE_OPEN_NOMUTEX});
+  const TReadSession reading(database, {.snapshot = false});
+  const TPlainDatabase& file = reading.File();
   // Each pass reads each page once, in order: a cache beyond a cursor's
   // path saves no read, and each page of SQLite's default 2 MB cache is
   // fresh memory the kernel must fault in (a tenth of the check's time on a
@@ -97,7 +107,7 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
   // the first pass found, also while another program writes.
   file.Exec("BEGIN");
   TEllipsoidRowReader reader(file);
-  const std::optional<std::string> codeIndex = UniqueCodeIndex(file);
+  const std::optional<std::string> codeIndex = CodesKeptApartByIndex(file);
   TGroupChecks groups(codeIndex.has_value());
   TCheckSummary summary;
   const auto tally = [&](const TFinding& finding) {
@@ -106,6 +116,7 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
   };
   TEllipsoidRow row;
   std::vector<TFinding> findings;
+  bool blobCodes = false;
   while (reader.Next(row)) {
     ++summary.rows;
     findings.clear();
@@ -113,10 +124,13 @@ TCheckSummary CheckDatabase(const std::string& database, const TEpsgReference* e
     if (epsg != nullptr) epsg->Check(row, findings);
     for (const TFinding& finding : findings) tally(finding);
     groups.Note(row);
+    blobCodes |= row.code.IsBlob();
   }
   if (codeIndex) {
-    if (const long entries = IndexEntries(file, *codeIndex); entries != summary.rows) {
-      tally(DamagedIndex(*codeIndex, entries, summary.rows));
+    const long entries = IndexEntries(file, *codeIndex);
+    if (entries != summary.rows) tally(DamagedIndex(*codeIndex, entries, summary.rows));
+    // A BLOB and a TEXT are two values to the index, one code to the user.
+    if (entries != summary.rows || blobCodes) {
       reader.Rewind();
       while (reader.Next(row)) groups.NoteCode(row);
     }

@@ -18,9 +18,10 @@ void ReadCell(sqlite3_stmt* statement, int column, bool numeric, TCell& cell) {
 
 }  // namespace
 
-TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file, bool withRowid)
-    : select_(file, withRowid ? "SELECT NAME, CODE, A, B, INV_F, rowid FROM ELLIPSOIDS"
-                              : "SELECT NAME, CODE, A, B, INV_F FROM ELLIPSOIDS") {}
+TEllipsoidRowReader::TEllipsoidRowReader(const TPlainDatabase& file, const std::string& rowidAlias)
+    : select_(file, "SELECT NAME, CODE, A, B, INV_F" +
+                        (rowidAlias.empty() ? std::string() : ", " + rowidAlias) +
+                        " FROM ELLIPSOIDS") {}
 
 void TEllipsoidRowReader::Rewind() {
   sqlite3_reset(select_.Handle());

@@ -31,9 +31,9 @@ struct TEllipsoidRow {
 // needs no mutex only then.
 class TEllipsoidRowReader {
  public:
-  // `withRowid`: each row's rowid is read too, as Value(5), for a program
-  // that writes the row it read (a WITHOUT ROWID table then fails to read).
-  explicit TEllipsoidRowReader(const TPlainDatabase& file, bool withRowid = false);
+  // `rowidAlias` (see row_key.h): each row's rowid is read too, as
+  // Value(5), for a program that writes the row it read.
+  explicit TEllipsoidRowReader(const TPlainDatabase& file, const std::string& rowidAlias = "");
   // Fills `row` with the next row (reusing its storage); false after the last.
   bool Next(TEllipsoidRow& row);
   // Starts again at the first row.

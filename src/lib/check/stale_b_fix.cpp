@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "lib/check/table_checks.h"
-#include "lib/plain_sqlite/exclusive_hold.h"
+#include "lib/user_database/code_form.h"
+#include "lib/user_database/read_session.h"
+#include "lib/user_database/row_key.h"
+#include "lib/user_database/write_session.h"
 
 namespace {
 
@@ -30,9 +33,18 @@ struct TScan {
   std::set<std::string> codesSeen;
 };
 
-bool Wanted(const TEllipsoidRow& row, const std::vector<std::string>& codes) {
-  return codes.empty() || (!row.code.IsNull() &&
-                           std::find(codes.begin(), codes.end(), row.code.text) != codes.end());
+// The codes asked for, as CODE stores them; empty for every row.
+std::set<std::string> StoredCodes(const TPlainDatabase& file,
+                                  const std::vector<std::string>& typed) {
+  std::set<std::string> stored;
+  if (typed.empty()) return stored;
+  TCodeForm form(file);
+  for (const std::string& code : typed) stored.insert(form.Stored(code));
+  return stored;
+}
+
+bool Wanted(const TEllipsoidRow& row, const std::set<std::string>& codes) {
+  return codes.empty() || (!row.code.IsNull() && codes.contains(row.code.text));
 }
 
 // Why a B derived from the row's A and INV_F cannot be trusted; none when it
@@ -52,13 +64,16 @@ std::vector<std::string> DistrustReasons(const TEllipsoidRow& row, double derive
   return reasons;
 }
 
-TScan Scan(const TPlainDatabase& file, const TStaleBFixOptions& options,
-           const TEpsgReference* epsg) {
-  TEllipsoidRowReader reader(file, true);
+// Reads the rows to fix; `rowidAlias` names each for the write (none for a
+// dry run, which writes nothing).
+TScan Scan(const TPlainDatabase& file, const TStaleBFixOptions& options, const TEpsgReference* epsg,
+           const std::string& rowidAlias) {
+  const std::set<std::string> codes = StoredCodes(file, options.codes);
+  TEllipsoidRowReader reader(file, rowidAlias);
   TEllipsoidRow row;
   TScan scan;
   while (reader.Next(row)) {
-    if (!Wanted(row, options.codes)) continue;
+    if (!Wanted(row, codes)) continue;
     scan.codesSeen.insert(row.code.text);
     std::optional<double> derived;
     try {
@@ -79,7 +94,7 @@ TScan Scan(const TPlainDatabase& file, const TStaleBFixOptions& options,
       continue;
     }
     scan.planned.push_back({{row.position, row.code, row.name, row.b.number, *derived},
-                            sqlite3_value_int64(reader.Value(5)),
+                            rowidAlias.empty() ? 0 : sqlite3_value_int64(reader.Value(5)),
                             TOwnedValue(sqlite3_value_dup(reader.Value(3)))});
   }
   return scan;
@@ -92,10 +107,11 @@ TFinding FailedWrite(const TStaleBChange& change, const std::string& detail) {
 // Sets each planned B, checking what each statement did: the update changed
 // exactly its one row, and the row then holds the new B (a trigger may
 // ignore the update or write another value). Returns the writes that did not.
-std::vector<TFinding> Write(const TPlainDatabase& file,
+std::vector<TFinding> Write(const TPlainDatabase& file, const std::string& rowidAlias,
                             const std::vector<TPlannedChange>& planned) {
-  TPlainStatement update(file, "UPDATE ELLIPSOIDS SET B = ?1 WHERE rowid = ?2 AND B IS ?3");
-  TPlainStatement reread(file, "SELECT B FROM ELLIPSOIDS WHERE rowid = ?1");
+  TPlainStatement update(file,
+                         "UPDATE ELLIPSOIDS SET B = ?1 WHERE " + rowidAlias + " = ?2 AND B IS ?3");
+  TPlainStatement reread(file, "SELECT B FROM ELLIPSOIDS WHERE " + rowidAlias + " = ?1");
   std::vector<TFinding> failed;
   for (const TPlannedChange& plan : planned) {
     const TStaleBChange& change = plan.change;
@@ -144,34 +160,29 @@ TStaleBFix Outcome(TScan& scan, const TStaleBFixOptions& options) {
 TStaleBFix FixStaleSemiMinorAxes(const std::string& database, const TStaleBFixOptions& options,
                                  const TEpsgReference* epsg) {
   if (options.dryRun) {
-    const TPlainDatabase file(database, TPlainDatabase::TForReading{SQLITE_OPEN_NOMUTEX});
-    file.Exec("BEGIN");
-    TScan scan = Scan(file, options, epsg);
+    const TReadSession reading(database);
+    TScan scan = Scan(reading.File(), options, epsg, "");
     return Outcome(scan, options);
   }
-  const TPlainDatabase file(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-  // From here to the connection's close no other program reads or writes
-  // the file: what is read is what is copied and what is written over.
-  HoldExclusively(file);
-  file.Exec("BEGIN");
-  TScan scan = Scan(file, options, epsg);
-  file.Exec("COMMIT");  // a read; the hold outlives it
+  // From here to the session's end no other program reads or writes the
+  // file: what is read is what is copied and what is written over.
+  const TWriteSession session(database);
+  const std::string rowidAlias = EllipsoidsRowidAlias(session.File());
+  session.BeginRead();
+  TScan scan = Scan(session.File(), options, epsg, rowidAlias);
+  session.EndRead();
   TStaleBFix fix = Outcome(scan, options);
   if (scan.planned.empty()) return fix;
 
-  try {
-    fix.copy = TakeSafetyCopy(file);
-  } catch (const std::exception& error) {
-    throw std::runtime_error(std::string("no safety copy taken, nothing changed: ") + error.what());
-  }
-  file.Exec("BEGIN");
-  fix.failedWrites = Write(file, scan.planned);
+  fix.copy = session.TakeSafetyCopy();
+  session.BeginWrite();
+  fix.failedWrites = Write(session.File(), rowidAlias, scan.planned);
   if (!fix.failedWrites.empty()) {
-    file.Exec("ROLLBACK");
+    session.Rollback();
     fix.changes.clear();
     Sort(fix.failedWrites);
     return fix;
   }
-  file.Exec("COMMIT");
+  session.Commit();
   return fix;
 }

@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include "lib/data/ascii_case.h"
 #include "lib/data/database_error.h"
 #include "lib/data/update_sql.h"
+#include "lib/row_identity/row_identity.h"
 
 namespace {
 
@@ -44,23 +44,6 @@ std::string Unquoted(const std::string& name) {
   return name;
 }
 
-// The first rowid alias that no column takes; empty when the table has no
-// rowid (WITHOUT ROWID) or every alias is a column's name.
-std::string RowidNameOf(sqlite3* handle, const std::string& table,
-                        const std::vector<std::string>& columnNames) {
-  for (const char* alias : {"rowid", "_rowid_", "oid"}) {
-    bool taken = false;
-    for (const std::string& column : columnNames) taken |= SameNameIgnoringAsciiCase(column, alias);
-    if (taken) continue;
-    // SQLite answers for an alias not taken by a column only when the table
-    // has a rowid.
-    const int found = sqlite3_table_column_metadata(handle, nullptr, Unquoted(table).c_str(), alias,
-                                                    nullptr, nullptr, nullptr, nullptr, nullptr);
-    return found == SQLITE_OK ? alias : "";
-  }
-  return "";
-}
-
 }  // namespace
 
 TTableKey FindTableKey(sqlite3* handle, const std::string& table) {
@@ -82,6 +65,6 @@ TTableKey FindTableKey(sqlite3* handle, const std::string& table) {
     }
     if (!key.columns.empty() && columns == key.columns) key.primaryIndex = index[1];
   }
-  key.rowidName = RowidNameOf(handle, table, columnNames);
+  key.rowidName = FreeRowidAlias(handle, Unquoted(table), columnNames);
   return key;
 }

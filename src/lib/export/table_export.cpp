@@ -8,6 +8,7 @@
 #include "lib/export/proj_database.h"
 #include "lib/figures/ellipsoid_formats.h"
 #include "lib/figures/shortest_number.h"
+#include "lib/user_database/read_session.h"
 
 namespace {
 
@@ -88,9 +89,9 @@ TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream) 
   std::optional<TOutputFile> output;
   if (request.output) output.emplace(*request.output, request.replace);
 
-  // One thread uses the connection: no mutex for each value read.
-  const TPlainDatabase file(request.database, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-  file.Exec("BEGIN");  // every row from one state of the file
+  // Every row from one state of the file.
+  const TReadSession reading(request.database);
+  const TPlainDatabase& file = reading.File();
   TExportSummary summary;
   if (request.format == TExportFormat::ProjDatabase) {
     TExportSelection selection = SelectExportableRows(file);

@@ -8,8 +8,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "lib/plain_sqlite/plain_sqlite.h"
-#include "lib/safety_copies/safety_copies.h"
+#include "lib/user_database/code_form.h"
+#include "lib/user_database/read_session.h"
+#include "lib/user_database/write_session.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ TCsvFile OpenCsv(const std::string& path) {
   return file;
 }
 
-// The table's rows by the text of their code, as SQLite renders it.
+// The table's rows by their code (see code_form.h).
 std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& database) {
   TPlainStatement codes(database,
-                        "SELECT CAST(CODE AS TEXT), COUNT(*) FROM ELLIPSOIDS WHERE CODE IS NOT "
-                        "NULL GROUP BY 1");
+                        "SELECT " + std::string(kCodeText) +
+                            ", COUNT(*) FROM ELLIPSOIDS WHERE CODE IS NOT NULL GROUP BY 1");
   std::unordered_map<std::string, long> rows;
   while (codes.Step()) {
     const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(codes.Handle(), 0));
@@ -43,8 +44,13 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
   return rows;
 }
 
+// "'07030'", or "'07030' (stored as 7030)" where CODE's type makes it another code.
+std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
+  return "'" + typed + "'" + (typed == stored ? "" : " (stored as " + stored + ")");
+}
+
 // What the first reading decided for each row: its line, and the table's
-// rows it replaces, by code.
+// rows it replaces, by its code as stored.
 struct TDecision {
   std::unordered_map<std::string, long> lineByCode;
   std::unordered_map<std::string, long> replacedByCode;
@@ -52,7 +58,7 @@ struct TDecision {
 };
 
 // Reads the whole file and decides on every row; the table is only read.
-TDecision Decide(const TImportRequest& request, const TPlainDatabase& database) {
+TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, TCodeForm& form) {
   const std::unordered_map<std::string, long> inTable = CodesInTable(database);
   const TCsvFile file = OpenCsv(request.csv);
   TCsvReader reader(file.get());
@@ -74,16 +80,17 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database) 
       result.refused.push_back({record.line, outcome.refusal});
       continue;
     }
-    const std::string& code = outcome.row->code;
+    const std::string code = form.Stored(outcome.row->code);
+    const std::string named = CodeAsTyped(outcome.row->code, code);
     const auto [earlier, first] = decision.lineByCode.emplace(code, record.line);
     if (!first) {
-      result.refused.push_back({record.line, "the code '" + code + "' is also on line " +
+      result.refused.push_back({record.line, "the code " + named + " is also on line " +
                                                  std::to_string(earlier->second)});
       continue;
     }
     if (const auto held = inTable.find(code); held != inTable.end()) {
       if (!request.replace) {
-        result.refused.push_back({record.line, "the code '" + code + "' is in the table already (" +
+        result.refused.push_back({record.line, "the code " + named + " is in the table already (" +
                                                    std::to_string(held->second) +
                                                    (held->second == 1 ? " row" : " rows") +
                                                    "); --replace replaces it"});
@@ -97,10 +104,11 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database) 
   return decision;
 }
 
-// Reads the file again and hands each row, decided as before, to `use`;
-// throws when the file no longer reads as it did.
-void ForEachDecidedRow(const TImportRequest& request, const TDecision& decision,
-                       const std::function<void(long, const TImportedRow&)>& use) {
+// Reads the file again and hands each row, decided as before, to `use`
+// with its code as stored; throws when the file no longer reads as it did.
+void ForEachDecidedRow(
+    const TImportRequest& request, const TDecision& decision, TCodeForm& form,
+    const std::function<void(long, const TImportedRow&, const std::string&)>& use) {
   const TCsvFile file = OpenCsv(request.csv);
   TCsvReader reader(file.get());
   TCsvRecord record;
@@ -114,78 +122,123 @@ void ForEachDecidedRow(const TImportRequest& request, const TDecision& decision,
   while (reader.Next(record)) {
     const TRowOutcome outcome = ApplyNewEntryRules(record, *header.columns);
     if (!outcome.row) throw changed();
-    const auto decided = decision.lineByCode.find(outcome.row->code);
+    const std::string code = form.Stored(outcome.row->code);
+    const auto decided = decision.lineByCode.find(code);
     if (decided == decision.lineByCode.end() || decided->second != record.line) throw changed();
-    use(record.line, *outcome.row);
+    use(record.line, *outcome.row, code);
     ++rows;
   }
   if (rows != decision.result.rows) throw changed();
+}
+
+// The rows inserted, as the table holds them now: each code inserted has
+// exactly one row, with the values bound. "" when so, else what differs.
+std::string RereadDifference(const TPlainDatabase& database,
+                             const std::unordered_map<std::string, TImportedRow>& inserted) {
+  TPlainStatement rows(database, "SELECT " + std::string(kCodeText) +
+                                     ", CAST(NAME AS TEXT), A, B, INV_F FROM ELLIPSOIDS");
+  std::unordered_map<std::string, long> found;
+  const auto text = [&](int column) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(rows.Handle(), column));
+    return std::string(bytes != nullptr ? bytes : "",
+                       std::size_t(sqlite3_column_bytes(rows.Handle(), column)));
+  };
+  const auto number = [&](int column, double expected) {
+    const int type = sqlite3_column_type(rows.Handle(), column);
+    return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
+           sqlite3_column_double(rows.Handle(), column) == expected;
+  };
+  while (rows.Step()) {
+    if (sqlite3_column_type(rows.Handle(), 0) == SQLITE_NULL) continue;
+    const std::string code = text(0);
+    const auto row = inserted.find(code);
+    if (row == inserted.end()) continue;
+    ++found[code];
+    if (text(1) != row->second.name || !number(2, row->second.a) || !number(3, row->second.b) ||
+        !number(4, row->second.invF))
+      return "after the inserts the row with the code " + code +
+             " does not hold the values inserted (a trigger?)";
+  }
+  for (const auto& [code, row] : inserted)
+    if (found[code] != 1)
+      return "after the inserts the table has " + std::to_string(found[code]) +
+             " rows with the code " + code + ", not 1 (a trigger?)";
+  return "";
 }
 
 }  // namespace
 
 TImportResult ImportCsv(const TImportRequest& request,
                         const std::function<void(const TImportedLine&)>& report) {
-  const TPlainDatabase database(
-      request.database,
-      (request.dryRun ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX);
-  // EXCLUSIVE waits up to two seconds for other programs' reads (the open
-  // editor's), and from then on nothing changes the table under the import.
-  database.Exec(request.dryRun ? "BEGIN" : "BEGIN EXCLUSIVE");
-  TDecision decision = Decide(request, database);
-  TImportResult& result = decision.result;
-  if (!result.refused.empty() || result.rows == 0) {
-    database.Exec("ROLLBACK");
-    return result;
-  }
-
-  const auto replaces = [&](const TImportedRow& row) -> long {
-    const auto held = decision.replacedByCode.find(row.code);
+  const auto replaces = [](const TDecision& decision, const std::string& code) -> long {
+    const auto held = decision.replacedByCode.find(code);
     return held != decision.replacedByCode.end() ? held->second : 0;
   };
   if (request.dryRun) {
-    ForEachDecidedRow(request, decision, [&](long line, const TImportedRow& row) {
-      report({line, row, replaces(row)});
-    });
-    database.Exec("ROLLBACK");
-    return result;
+    const TReadSession reading(request.database);
+    TCodeForm form(reading.File());
+    TDecision decision = Decide(request, reading.File(), form);
+    if (decision.result.refused.empty() && decision.result.rows > 0)
+      ForEachDecidedRow(request, decision, form,
+                        [&](long line, const TImportedRow& row, const std::string& code) {
+                          report({line, row, replaces(decision, code)});
+                        });
+    return std::move(decision.result);
   }
 
-  try {
-    TCopyResult copy = TakeSafetyCopy(database);
-    result.copyNotes = std::move(copy.notes);
-    result.copyPath = std::move(copy.copyPath);
-  } catch (const std::exception& error) {
-    throw std::runtime_error(std::string("no safety copy taken, nothing written: ") + error.what());
-  }
-  TPlainStatement remove(database, "DELETE FROM ELLIPSOIDS WHERE CAST(CODE AS TEXT) = ?1");
+  // From here to the session's end no other program reads or writes the
+  // file: what is decided on, copied and replaced are the same rows.
+  const TWriteSession session(request.database);
+  const TPlainDatabase& database = session.File();
+  session.BeginRead();
+  TCodeForm form(database);
+  TDecision decision = Decide(request, database, form);
+  session.EndRead();
+  TImportResult& result = decision.result;
+  if (!result.refused.empty() || result.rows == 0) return std::move(result);
+
+  TCopyResult copy = session.TakeSafetyCopy();
+  result.copyNotes = std::move(copy.notes);
+  result.copyPath = std::move(copy.copyPath);
+  session.BeginWrite();
+  TPlainStatement remove(database,
+                         "DELETE FROM ELLIPSOIDS WHERE " + std::string(kCodeText) + " = ?1");
   TPlainStatement insert(database,
                          "INSERT INTO ELLIPSOIDS (NAME, CODE, A, B, INV_F) VALUES (?1, ?2, ?3, ?4, "
                          "?5)");
-  const auto changedOtherThan = [&](long expected, const std::string& what) {
-    if (sqlite3_changes(database.Handle()) != expected)
-      throw std::runtime_error(request.database + ": " + what + " changed " +
-                               std::to_string(sqlite3_changes(database.Handle())) + " rows, not " +
-                               std::to_string(expected) + "; nothing written");
+  const auto refuse = [&](const std::string& difference) {
+    session.Rollback();
+    throw std::runtime_error(request.database + ": " + difference + "; nothing written");
   };
-  ForEachDecidedRow(request, decision, [&](long line, const TImportedRow& row) {
-    const long replaced = replaces(row);
-    if (replaced > 0) {
-      sqlite3_reset(remove.Handle());
-      remove.BindText(1, row.code);
-      remove.Run();
-      changedOtherThan(replaced, "deleting the code " + row.code);
-    }
-    sqlite3_reset(insert.Handle());
-    insert.BindText(1, row.name);
-    insert.BindText(2, row.code);
-    sqlite3_bind_double(insert.Handle(), 3, row.a);
-    sqlite3_bind_double(insert.Handle(), 4, row.b);
-    sqlite3_bind_double(insert.Handle(), 5, row.invF);
-    insert.Run();
-    changedOtherThan(1, "inserting line " + std::to_string(line));
-    report({line, row, replaced});
-  });
-  database.Exec("COMMIT");
-  return result;
+  std::unordered_map<std::string, TImportedRow> inserted;
+  ForEachDecidedRow(request, decision, form,
+                    [&](long line, const TImportedRow& row, const std::string& code) {
+                      const long replaced = replaces(decision, code);
+                      if (replaced > 0) {
+                        sqlite3_reset(remove.Handle());
+                        remove.BindText(1, code);
+                        remove.Run();
+                        if (const std::string difference =
+                                session.ChangeDifference(replaced, "deleting the code " + code);
+                            !difference.empty())
+                          refuse(difference);
+                      }
+                      sqlite3_reset(insert.Handle());
+                      insert.BindText(1, row.name);
+                      insert.BindText(2, row.code);
+                      sqlite3_bind_double(insert.Handle(), 3, row.a);
+                      sqlite3_bind_double(insert.Handle(), 4, row.b);
+                      sqlite3_bind_double(insert.Handle(), 5, row.invF);
+                      insert.Run();
+                      if (const std::string difference =
+                              session.ChangeDifference(1, "inserting line " + std::to_string(line));
+                          !difference.empty())
+                        refuse(difference);
+                      inserted.emplace(code, row);
+                      report({line, row, replaced});
+                    });
+  if (const std::string difference = RereadDifference(database, inserted); !difference.empty())
+    refuse(difference);
+  session.Commit();
+  return std::move(result);
 }

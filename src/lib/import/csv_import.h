@@ -1,16 +1,17 @@
 // The import of a CSV file into ELLIPSOIDS: all rows or none. Every record
 // meets the rules of a New entry (imported_row.h); a code the table has
-// already (compared as text), or that an earlier line of the file has, is
-// refused unless replacing is asked for (then the table's rows with that
-// code are deleted first; the file's own duplicates stay refused). Any
-// refusal refuses the whole import and writes nothing.
+// already, or that an earlier line of the file has, is refused unless
+// replacing is asked for (then the table's rows with that code are deleted
+// first; the file's own duplicates stay refused). Codes are compared as CODE
+// stores them (code_form.h): '07030' is the code 7030 in a CODE INTEGER
+// column. Any refusal refuses the whole import and writes nothing.
 //
-// The import holds an exclusive lock on the database from its first read to
-// its commit: it reads the file once to decide, takes a safety copy through
-// its own connection, then reads the file again and inserts each row in the
-// same transaction, checking that each statement changed what it should.
-// The file is read as a stream, twice (so it must be a regular file, not a
-// pipe): memory grows with its codes, not its size.
+// The import writes as every companion program does (write_session.h): it
+// holds the database from its first read to its commit, reads it once to
+// decide, takes a safety copy, then reads the file again and inserts each
+// row, checking what each statement changed and reading the rows back
+// before the commit. The file is read as a stream, twice (so it must be a
+// regular file, not a pipe): memory grows with its codes, not its size.
 #pragma once
 
 #include <functional>
@@ -22,7 +23,7 @@
 struct TImportRequest {
   std::string database;
   std::string csv;
-  bool dryRun = false;  // decide and report, write nothing (a read lock only)
+  bool dryRun = false;  // decide and report, write nothing (read as every reader reads)
   bool replace = false;
 };
 

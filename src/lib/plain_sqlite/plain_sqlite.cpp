@@ -65,9 +65,11 @@ TPlainDatabase::TPlainDatabase(const std::string& path, TForReading reading, int
 
 namespace {
 
-// `path` as an SQLite URI for a file nothing writes.
+// `path` as an SQLite URI for a file nothing writes. An absolute path gets
+// an empty authority ("file://" before it): a path spelled with a leading
+// "//" would otherwise have its first folder read as the authority.
 std::string ImmutableUri(const std::string& path) {
-  std::string uri = "file:";
+  std::string uri = path.starts_with('/') ? "file://" : "file:";
   for (const char c : path) {
     if (c == '%' || c == '?' || c == '#') {
       static constexpr char kHex[] = "0123456789abcdef";

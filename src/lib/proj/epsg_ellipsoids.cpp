@@ -15,9 +15,11 @@ namespace {
 
 using TAliases = std::map<std::string, std::vector<std::string>>;
 
-// `path` as an SQLite file URI that opens it immutable: without locks.
+// `path` as an SQLite file URI that opens it immutable: without locks. An
+// absolute path gets an empty authority, so that a leading "//" stays part
+// of the path.
 std::string ImmutableUri(const char* path) {
-  std::string uri = "file:";
+  std::string uri = path[0] == '/' ? "file://" : "file:";
   for (const char* c = path; *c != '\0'; ++c) {
     if (*c == '%' || *c == '?' || *c == '#') {
       static constexpr char kHex[] = "0123456789ABCDEF";

@@ -1,18 +1,25 @@
 #include "lib/restore/code_history.h"
 
-#include "lib/plain_sqlite/plain_sqlite.h"
 #include "lib/restore/sql_literal.h"
 #include "lib/safety_copies/safety_copies.h"
+#include "lib/user_database/code_form.h"
+#include "lib/user_database/read_session.h"
+#include "lib/user_database/stored_value.h"
 
 namespace {
 
 void ReadRows(const TPlainDatabase& file, const std::string& code, TCodeState& state) {
-  TPlainStatement select(file, "SELECT NAME, A, INV_F, B FROM ELLIPSOIDS WHERE CODE = ?1");
-  select.BindText(1, code);
+  TPlainStatement select(
+      file, "SELECT NAME, A, INV_F, B FROM ELLIPSOIDS WHERE " + std::string(kCodeText) + " = ?1");
+  select.BindText(1, TCodeForm(file).Stored(code));
   while (select.Step()) {
     auto& row = state.rows.emplace_back();
-    for (int column = 0; column < 4; ++column)
-      row.push_back(SqlLiteral(sqlite3_column_value(select.Handle(), column)));
+    auto& keys = state.keys.emplace_back();
+    for (int column = 0; column < 4; ++column) {
+      sqlite3_value* value = sqlite3_column_value(select.Handle(), column);
+      row.push_back(SqlLiteral(value));
+      keys.push_back(StoredValueKey(value));
+    }
   }
 }
 
@@ -20,11 +27,12 @@ TCodeState StateOf(const std::string& path, const std::string& takenAt, const st
   TCodeState state{takenAt, path, "", false, {}};
   try {
     if (takenAt.empty())
-      ReadRows(TPlainDatabase(path, TPlainDatabase::TForReading{}), code, state);
+      ReadRows(TReadSession(path).File(), code, state);
     else
-      ReadRows(TPlainDatabase(path, SQLITE_OPEN_READONLY), code, state);
+      ReadRows(TReadSession(path, TReadSession::TSafetyCopy{}).File(), code, state);
   } catch (const TSqliteError& error) {
     state.rows.clear();
+    state.keys.clear();
     state.unreadable = error.Text();
     state.locked = error.Locked();
   }

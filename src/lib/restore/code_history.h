@@ -15,12 +15,13 @@ struct TCodeState {
   // NAME, A, INV_F and B of each row with the code, as SQL literals, in the
   // table's order; none when the code is absent.
   std::vector<std::vector<std::string>> rows;
+  // The same values as stored (see stored_value.h), to tell a change by.
+  std::vector<std::vector<std::string>> keys;
 };
 
 inline constexpr const char* kHistoryColumns[] = {"NAME", "A", "INV_F", "B"};
 
 // Every copy SafetyCopiesOf lists for `database`, then `database` itself,
-// each read read-only (a copy is never written, nor is a journal beside it
-// made). A file that cannot be read is a state with its reason, not an
-// error.
+// each read read-only, with the code as each file's CODE stores it (a copy is never written, nor is
+// a journal beside it made). A file that cannot be read is a state with its reason, not an error.
 std::vector<TCodeState> CodeHistory(const std::string& database, const std::string& code);

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "lib/plain_sqlite/exclusive_hold.h"
-#include "lib/plain_sqlite/plain_sqlite.h"
 #include "lib/restore/sql_literal.h"
+#include "lib/user_database/code_form.h"
+#include "lib/user_database/read_session.h"
+#include "lib/user_database/stored_value.h"
+#include "lib/user_database/write_session.h"
 
 namespace {
-
-constexpr const char* kRowsOfCode = "SELECT * FROM ELLIPSOIDS WHERE CODE = ?1";
 
 bool IsFile(const std::string& path) {
   struct stat file;
@@ -29,9 +29,12 @@ struct TRows {
   std::vector<std::vector<TOwnedValue>> rows;
 };
 
+// The rows whose code is `code` as `database`'s CODE stores it.
 TRows RowsOfCode(const TPlainDatabase& database, const std::string& code) {
-  TPlainStatement select(database, kRowsOfCode);
-  select.BindText(1, code);
+  const std::string stored = TCodeForm(database).Stored(code);
+  TPlainStatement select(database,
+                         "SELECT * FROM ELLIPSOIDS WHERE " + std::string(kCodeText) + " = ?1");
+  select.BindText(1, stored);
   TRows found;
   const int columns = sqlite3_column_count(select.Handle());
   for (int column = 0; column < columns; ++column)
@@ -92,11 +95,19 @@ std::string InsertStatement(const std::vector<std::string>& columns) {
   return "INSERT INTO ELLIPSOIDS (" + names + ") VALUES (" + marks + ")";
 }
 
-// The rows' literals in a fixed order, to compare two sets of rows whatever
-// order the table lists them in.
-std::vector<std::vector<std::string>> Sorted(std::vector<std::vector<std::string>> rows) {
-  std::sort(rows.begin(), rows.end());
-  return rows;
+// Each row's values as stored, in the order of `columns`, sorted: equal for
+// two sets of rows exactly when they hold the same values, whatever order
+// the table lists them in.
+std::vector<std::vector<std::string>> SortedKeys(const TRows& rows,
+                                                 const std::vector<std::string>& columns) {
+  std::vector<std::vector<std::string>> keys;
+  for (const auto& row : rows.rows) {
+    auto& values = keys.emplace_back();
+    for (const std::string& column : columns)
+      values.push_back(StoredValueKey(row[IndexOf(rows.columns, column)].get()));
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
 }
 
 // Decides what the restore does from the rows the database has now.
@@ -114,42 +125,34 @@ TRestoreResult Decide(const TPlainDatabase& database, const std::string& code, c
   result.columns = current.columns;
   result.before = Literals(current, current.columns);
   result.after = Literals(found, current.columns);
-  if (Sorted(result.before) == Sorted(result.after))
+  if (SortedKeys(current, result.columns) == SortedKeys(found, result.columns))
     result.outcome = TRestoreOutcome::Unchanged;
   else if (result.replaced > 0 && !replace)
     result.outcome = TRestoreOutcome::CodeExists;
   return result;
 }
 
-// What went wrong when a statement did not change `expected` rows; "" when
-// it did.
-std::string ChangeDifference(const TPlainDatabase& database, const std::string& statement,
-                             int expected) {
-  const int changed = sqlite3_changes(database.Handle());
-  if (changed == expected) return "";
-  return statement + " changed " + std::to_string(changed) + (changed == 1 ? " row" : " rows") +
-         ", not " + std::to_string(expected) + " (a trigger?)";
-}
-
 // Deletes the rows with `code` and inserts the copy's, checking each
 // statement; "" when the rows with `code` are then the copy's, else what
 // went wrong.
-std::string Write(const TPlainDatabase& database, const std::string& code, const TRows& found,
+std::string Write(const TWriteSession& session, const std::string& code, const TRows& found,
                   const TRestoreResult& result) {
-  TPlainStatement remove(database, "DELETE FROM ELLIPSOIDS WHERE CODE = ?1");
-  remove.BindText(1, code);
+  const TPlainDatabase& database = session.File();
+  TPlainStatement remove(database,
+                         "DELETE FROM ELLIPSOIDS WHERE " + std::string(kCodeText) + " = ?1");
+  remove.BindText(1, TCodeForm(database).Stored(code));
   remove.Run();
-  std::string difference = ChangeDifference(database, "the delete", result.replaced);
+  std::string difference = session.ChangeDifference(result.replaced, "the delete");
   TPlainStatement insert(database, InsertStatement(found.columns));
   for (std::size_t index = 0; difference.empty() && index < found.rows.size(); ++index) {
     sqlite3_reset(insert.Handle());
     for (std::size_t column = 0; column < found.rows[index].size(); ++column)
       sqlite3_bind_value(insert.Handle(), int(column + 1), found.rows[index][column].get());
     insert.Run();
-    difference = ChangeDifference(database, "the insert of row " + std::to_string(index + 1), 1);
+    difference = session.ChangeDifference(1, "the insert of row " + std::to_string(index + 1));
   }
   if (difference.empty() &&
-      Sorted(Literals(RowsOfCode(database, code), result.columns)) != Sorted(result.after))
+      SortedKeys(RowsOfCode(database, code), result.columns) != SortedKeys(found, result.columns))
     difference = "after the writes the rows with the code are not the copy's (a trigger?)";
   return difference;
 }
@@ -160,31 +163,24 @@ std::string Write(const TPlainDatabase& database, const std::string& code, const
 TRestoreResult WriteRows(const std::string& path, const std::string& code, const TRows& found,
                          bool replace, bool dryRun) {
   if (dryRun) {
-    const TPlainDatabase database(path, TPlainDatabase::TForReading{});
-    database.Exec("BEGIN");
-    return Decide(database, code, found, replace);
+    const TReadSession reading(path);
+    return Decide(reading.File(), code, found, replace);
   }
-  const TPlainDatabase database(path, SQLITE_OPEN_READWRITE);
-  HoldExclusively(database);
-  database.Exec("BEGIN");
-  TRestoreResult result = Decide(database, code, found, replace);
-  database.Exec("COMMIT");  // a read; the hold outlives it
+  const TWriteSession session(path);
+  session.BeginRead();
+  TRestoreResult result = Decide(session.File(), code, found, replace);
+  session.EndRead();
   if (result.outcome != TRestoreOutcome::Restored) return result;
 
-  try {
-    result.copy = TakeSafetyCopy(database);
-  } catch (const std::exception& error) {
-    throw std::runtime_error(std::string("no safety copy taken, nothing restored: ") +
-                             error.what());
-  }
-  database.Exec("BEGIN");
-  result.difference = Write(database, code, found, result);
+  result.copy = session.TakeSafetyCopy();
+  session.BeginWrite();
+  result.difference = Write(session, code, found, result);
   if (!result.difference.empty()) {
-    database.Exec("ROLLBACK");
+    session.Rollback();
     result.outcome = TRestoreOutcome::WriteRefused;
     return result;
   }
-  database.Exec("COMMIT");
+  session.Commit();
   return result;
 }
 
@@ -199,8 +195,8 @@ std::string FindCopy(const std::string& copy, const std::string& copyDirectory) 
 
 std::string RowCountText(const std::string& copy) {
   try {
-    const TPlainDatabase database(copy, TPlainDatabase::TUnchangingFile{});
-    TPlainStatement count(database, "SELECT COUNT(*) FROM ELLIPSOIDS");
+    const TReadSession reading(copy, TReadSession::TSafetyCopy{});
+    TPlainStatement count(reading.File(), "SELECT COUNT(*) FROM ELLIPSOIDS");
     count.Step();
     const int rows = sqlite3_column_int(count.Handle(), 0);
     return std::to_string(rows) + (rows == 1 ? " row" : " rows");
@@ -213,7 +209,7 @@ TRestoreResult RestoreRows(const std::string& copy, const std::string& database,
                            const std::string& code, bool replace, bool dryRun) {
   if (!IsFile(database)) throw std::runtime_error(database + ": no such database file");
   // A copy is never written; nor is a journal beside it read or made.
-  const TRows found = RowsOfCode(TPlainDatabase(copy, TPlainDatabase::TUnchangingFile{}), code);
+  const TRows found = RowsOfCode(TReadSession(copy, TReadSession::TSafetyCopy{}).File(), code);
   if (found.rows.empty()) {
     TRestoreResult result;
     result.outcome = TRestoreOutcome::NotInCopy;

@@ -24,6 +24,8 @@ std::string SqlLiteral(sqlite3_value* value) {
           char escaped[5];
           std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
           quoted += escaped;
+        } else if (text[index] == '\\') {
+          quoted += "\\\\";  // so that a backslash never reads as the start of an escape
         } else {
           quoted += text[index] == '\'' ? std::string("''") : std::string(1, text[index]);
         }

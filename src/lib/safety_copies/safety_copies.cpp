@@ -359,17 +359,3 @@ TCopyResult TakeSafetyCopy(const TPlainDatabase& held) {
   }
   return result;
 }
-
-TCopyResult TakeSafetyCopy(const std::string& database) {
-  struct stat file;
-  if (stat(database.c_str(), &file) != 0) {
-    if (errno == ENOENT) return {TCopyOutcome::NoDatabase, "", {}};
-    throw SystemError(database);
-  }
-  // Opening anything else could block (a FIFO).
-  if (!S_ISREG(file.st_mode)) throw std::runtime_error(database + ": not a regular file");
-  if (file.st_size == 0) return {TCopyOutcome::NoDatabase, "", {}};
-  // The copy waits for other programs' writes, up to two seconds, alone.
-  const TPlainDatabase source(database, TPlainDatabase::TForReading{}, 0);
-  return TakeSafetyCopy(source);
-}

@@ -64,11 +64,3 @@ struct TCopyResult {
 // old copy that could not be removed, is a note, not an error.
 TCopyResult TakeSafetyCopy(const TPlainDatabase& held);
 
-// The same for the file at `database` (the launcher's backup program): opens
-// it with a connection of its own, read-only (rolling back what an
-// interrupted program left in a hot journal, see TPlainDatabase), and copies
-// through that. NoDatabase for a missing or empty file; a path that is not a
-// regular file is refused before anything opens it. A caller that holds a
-// connection to the file uses the overload above, so that the copy is of
-// what its own transaction holds.
-TCopyResult TakeSafetyCopy(const std::string& database);

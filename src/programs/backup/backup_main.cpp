@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "lib/cli/command_line.h"
-#include "lib/safety_copies/safety_copies.h"
+#include "lib/user_database/file_copy.h"
 
 namespace {
 
@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    for (const std::string& note : TakeSafetyCopy(arguments[0]).notes) Complain(kProgram, note);
+    for (const std::string& note : TakeSafetyCopyOfFile(arguments[0]).notes)
+      Complain(kProgram, note);
     return 0;
   } catch (const std::exception& error) {
     Complain(kProgram, std::string("no safety copy taken: ") + error.what());

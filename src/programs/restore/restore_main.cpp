@@ -135,13 +135,13 @@ int History(const std::string& database, const std::string& code) {
       if (row > 0) std::cout << std::string(kLabelWidth + 2, ' ');
       for (std::size_t column = 0; column < state.rows[row].size(); ++column) {
         const bool changed = last != nullptr && (row >= last->size() ||
-                                                 (*last)[row][column] != state.rows[row][column]);
+                                                 (*last)[row][column] != state.keys[row][column]);
         std::cout << (column > 0 ? "  " : "") << (changed ? "*" : "") << kHistoryColumns[column]
                   << " " << state.rows[row][column];
       }
       std::cout << "\n";
     }
-    last = &state.rows;
+    last = &state.keys;
   }
   return history.back().locked ? ComplainOfWriteUnderWay(kProgram, database) : 0;
 }

@@ -577,7 +577,7 @@ TEST_F(CheckTest, FixStaleBWritesNothingWithoutASafetyCopy) {
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.output, "");
   EXPECT_TRUE(
-      refused.errors.starts_with("ellipsoid-editor-check: no safety copy taken, nothing changed: "))
+      refused.errors.starts_with("ellipsoid-editor-check: no safety copy taken, nothing written: "))
       << refused.errors;
   EXPECT_EQ(AllRows(home.Database()), before);
 

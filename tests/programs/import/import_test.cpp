@@ -355,8 +355,9 @@ TEST_F(ImportTest, AnInsertThatChangesNoRowUndoesTheWholeImport) {
           "Dropped,2002,6378137,298.3\n");
   const CommandResult result = RunProgram(kImport, {csv});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + home.Database() +
-                               ": inserting line 3 changed 0 rows, not 1; nothing written\n");
+  EXPECT_EQ(result.errors,
+            "ellipsoid-editor-import: " + home.Database() +
+                ": inserting line 3 changed 0 rows, not 1 (a trigger?); nothing written\n");
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "the first row stayed";
   EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
   // The next command: without that row the import goes in.

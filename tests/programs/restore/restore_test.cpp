@@ -469,7 +469,7 @@ TEST_F(Restore, KeepsWhatItReplacesInASafetyCopyFirst) {
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_EQ(refused.output, "");
   EXPECT_TRUE(refused.errors.starts_with(
-      "ellipsoid-editor-restore: no safety copy taken, nothing restored: "))
+      "ellipsoid-editor-restore: no safety copy taken, nothing written: "))
       << refused.errors;
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "written without a safety copy";
 

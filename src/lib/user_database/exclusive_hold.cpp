@@ -1,4 +1,4 @@
-#include "lib/plain_sqlite/exclusive_hold.h"
+#include "lib/user_database/exclusive_hold.h"
 
 void HoldExclusively(const TPlainDatabase& database) {
   database.Exec("PRAGMA locking_mode=EXCLUSIVE");
