@@ -24,7 +24,7 @@ void ReadRows(const TPlainDatabase& file, const std::string& code, TCodeState& s
 }
 
 TCodeState StateOf(const std::string& path, const std::string& takenAt, const std::string& code) {
-  TCodeState state{takenAt, path, "", false, {}};
+  TCodeState state{takenAt, path, "", false, {}, {}};
   try {
     if (takenAt.empty())
       ReadRows(TReadSession(path).File(), code, state);
