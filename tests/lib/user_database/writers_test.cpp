@@ -130,7 +130,7 @@ TEST_F(Writers, EveryReaderRollsBackACrashedWritersJournal) {
       {kRestore, "--history", "7030"},
   };
   for (const auto& reader : readers) {
-    SCOPED_TRACE(reader[0] + " " + reader[1]);
+    SCOPED_TRACE(reader.back());
     KillAWriterMidTransaction(home.Database(), home.File("ready"));
     const CommandResult read = RunCommand(reader);
     EXPECT_EQ(read.exitCode, 0) << read.errors;
