@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/export/table_export.h"
 #include "lib/location/database_location.h"
 
@@ -99,13 +100,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     // The rows left out and those PROJ reads rounded, in the table's order.
+    // The table's texts are escaped, and quoted only in part.
+    const auto named = [](const TLeftOutRow& row) {
+      return "row " + std::to_string(row.position) + " (" + Excerpt(row.code) + ", " +
+             Excerpt(row.name) + ")";
+    };
     std::vector<std::pair<int, std::string>> notes;
     for (const TLeftOutRow& row : summary.leftOut)
-      notes.emplace_back(row.position, "row " + std::to_string(row.position) + " (" + row.code +
-                                           ", " + row.name + ") left out: " + row.reason);
+      notes.emplace_back(row.position, Escaped(named(row) + " left out: " + row.reason));
     for (const TLeftOutRow& row : summary.roundedByProj)
-      notes.emplace_back(row.position, "row " + std::to_string(row.position) + " (" + row.code +
-                                           ", " + row.name + "): " + row.reason);
+      notes.emplace_back(row.position, Escaped(named(row) + ": " + row.reason));
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& note : notes) Complain(kProgram, note.second);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/figures/shortest_number.h"
 #include "lib/import/csv_import.h"
 #include "lib/location/database_location.h"
@@ -69,7 +70,8 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
 }
 
 void PrintPlanned(const TImportedLine& line) {
-  std::cout << "line " << line.line << ": " << line.row.code << " (" << line.row.name << "): A "
+  std::cout << "line " << line.line << ": " << Escaped(line.row.code) << " ("
+            << Escaped(line.row.name) << "): A "
             << ShortestText(line.row.a) << " m, INV_F " << ShortestText(line.row.invF) << ", B "
             << ShortestText(line.row.b) << " m";
   if (line.replaces > 0) std::cout << ", replacing " << RowCount(line.replaces);
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
       if (request.dryRun) PrintPlanned(line);
     });
     for (const TRefusedLine& refused : result.refused)
-      Complain(kProgram, request.csv + ":" + std::to_string(refused.line) + ": " + refused.reason);
+      Complain(kProgram,
+               request.csv + ":" + std::to_string(refused.line) + ": " + Escaped(refused.reason));
     if (!result.refused.empty()) {
       Complain(kProgram, RowCount(long(result.refused.size())) + " refused; nothing written to " +
                              request.database);
