@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -131,8 +131,7 @@ void RefuseToReplace(const std::string& output, const std::string& protectedFile
 
 }  // namespace
 
-TOutputFile::TOutputFile(const std::string& target, bool replace,
-                         const std::string& protectedFile)
+TOutputFile::TOutputFile(const std::string& target, bool replace, const std::string& protectedFile)
     : target_(WrittenFile(target)), named_(target), protected_(protectedFile), replace_(replace) {
   RefuseToReplace(target, protectedFile);
   struct stat existing;

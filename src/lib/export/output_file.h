@@ -27,8 +27,8 @@ class TOutputFile {
   // Where to write; nothing may hold it open when Commit() runs.
   const std::string& TemporaryPath() const { return temporary_; }
   // Flushes the temporary file to disk and moves it to the target, checked
-  // again as the constructor checks it: over it when replacing; otherwise only while no target exists, so that a file
-  // that appeared meanwhile is never replaced. Throws std::runtime_error.
+  // again as the constructor checks it: over it when replacing; otherwise only while no target
+  // exists, so that a file that appeared meanwhile is never replaced. Throws std::runtime_error.
   void Commit();
 
  private:

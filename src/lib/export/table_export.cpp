@@ -41,8 +41,9 @@ long WriteWkt(TExportSelection& selection, const std::optional<std::string>& aut
         << "\n";
     ++written;
   }
-  std::stable_sort(selection.leftOut.begin(), selection.leftOut.end(),
-                   [](const TLeftOutRow& a, const TLeftOutRow& b) { return a.position < b.position; });
+  std::stable_sort(
+      selection.leftOut.begin(), selection.leftOut.end(),
+      [](const TLeftOutRow& a, const TLeftOutRow& b) { return a.position < b.position; });
   return written;
 }
 

@@ -104,10 +104,8 @@ TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& c
   if (row.name.empty()) return {std::nullopt, "the name is empty"};
   if (row.code.empty()) return {std::nullopt, "the code is empty"};
   // PROJ, and every C string, would read such a text cut at the NUL.
-  if (row.name.find('\0') != std::string::npos)
-    return {std::nullopt, "the name holds a NUL byte"};
-  if (row.code.find('\0') != std::string::npos)
-    return {std::nullopt, "the code holds a NUL byte"};
+  if (row.name.find('\0') != std::string::npos) return {std::nullopt, "the name holds a NUL byte"};
+  if (row.code.find('\0') != std::string::npos) return {std::nullopt, "the code holds a NUL byte"};
   const std::string& aText = record.fields[columns.a];
   const std::string& invFText = record.fields[columns.invF];
   try {

@@ -11,9 +11,9 @@
 
 #include "lib/check/check_database.h"
 #include "lib/check/finding_output.h"
-#include "lib/cli/untrusted_text.h"
 #include "lib/check/stale_b_fix.h"
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/location/database_location.h"
 #include "lib/safety_copies/safety_copies.h"
 

@@ -71,9 +71,8 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
 
 void PrintPlanned(const TImportedLine& line) {
   std::cout << "line " << line.line << ": " << Escaped(line.row.code) << " ("
-            << Escaped(line.row.name) << "): A "
-            << ShortestText(line.row.a) << " m, INV_F " << ShortestText(line.row.invF) << ", B "
-            << ShortestText(line.row.b) << " m";
+            << Escaped(line.row.name) << "): A " << ShortestText(line.row.a) << " m, INV_F "
+            << ShortestText(line.row.invF) << ", B " << ShortestText(line.row.b) << " m";
   if (line.replaces > 0) std::cout << ", replacing " << RowCount(line.replaces);
   std::cout << "\n";
 }
