@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/database_file.h"
 #include "support/other_program.h"
@@ -216,13 +217,23 @@ TEST_F(ExportTest, AnExistingOutputIsReplacedOnlyWithForceAndPROJsAuthoritiesAre
   EXPECT_EQ(kept.errors, "ellipsoid-editor-export: " + aux + " exists; --force replaces it\n");
   EXPECT_EQ(FileBytes(aux), "the user's own file");
 
-  for (const std::string authority : {"EPSG", "esri", "IGNF", "PROJ", "AC:ME", ""}) {
+  // projinfo takes "-:7030" for an option, and AUTHORITY:CODE needs a plain
+  // name of letters, digits and "_".
+  for (const std::string authority :
+       {"EPSG", "esri", "IGNF", "PROJ", "AC:ME", "", "-", "-x", "A-B", "A.B", "A B"}) {
     SCOPED_TRACE(authority);
     const CommandResult refused = run({"--force"}, authority);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.errors.find("authority"), std::string::npos) << refused.errors;
     EXPECT_EQ(FileBytes(aux), "the user's own file");
   }
+
+  const CommandResult wkt = Export({"--format", "wkt", "--authority", "-"});
+  EXPECT_EQ(wkt.exitCode, 2);
+  EXPECT_EQ(wkt.output, "");
+  EXPECT_EQ(wkt.errors,
+            "ellipsoid-editor-export: the authority name '-' may hold only letters, digits and "
+            "'_'\n");
 
   // A run that fails once it has begun to write leaves the old file.
   const CommandResult failed = Export(
@@ -429,6 +440,16 @@ TEST_F(ExportTest, AnEndingSignalWhileTheExportWaitsLeavesNoTemporaryFile) {
     OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
     RunningProgram running(
         {kExport, "--format", "proj-db", "--authority", "ACME", "--output", aux});
+    // The forked child holds the lock's descriptors until it runs the
+    // export: the temporary file tells that the export runs.
+    const auto temporaryMade = [&] {
+      for (const std::string& name : Names(home.Path()))
+        if (name.starts_with(".acme.db.")) return true;
+      return false;
+    };
+    for (int polls = 0; !temporaryMade() && polls < 3000; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(temporaryMade());
     ASSERT_TRUE(running.WaitUntilOpen(home.Database(), 30));
     EXPECT_EQ(running.EndWith(signal), 128 + signal) << "the export ended before the signal";
     EXPECT_EQ(Names(home.Path()), before);
