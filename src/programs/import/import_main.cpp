@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     return request.dryRun ? ComplainOfWriteUnderWay(kProgram, request.database)
                           : ComplainOfLock(kProgram, request.database);
   } catch (const std::exception& error) {
-    Complain(kProgram, error.what());
+    // May quote an argument or a file's text (an authority name, say).
+    Complain(kProgram, Escaped(error.what()));
     return 2;
   }
 }

@@ -228,12 +228,12 @@ TEST_F(ExportTest, AnExistingOutputIsReplacedOnlyWithForceAndPROJsAuthoritiesAre
     EXPECT_EQ(FileBytes(aux), "the user's own file");
   }
 
-  const CommandResult wkt = Export({"--format", "wkt", "--authority", "-"});
+  const CommandResult wkt = Export({"--format", "wkt", "--authority", "-\x1b[2J"});
   EXPECT_EQ(wkt.exitCode, 2);
   EXPECT_EQ(wkt.output, "");
   EXPECT_EQ(wkt.errors,
-            "ellipsoid-editor-export: the authority name '-' may hold only letters, digits and "
-            "'_'\n");
+            "ellipsoid-editor-export: the authority name '-\\x1b[2J' may hold only letters, "
+            "digits and '_'\n");
 
   // A run that fails once it has begun to write leaves the old file.
   const CommandResult failed = Export(
