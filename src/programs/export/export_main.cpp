@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     Complain(kProgram, error.what());
     return 2;
   } catch (const std::exception& error) {
-    Complain(kProgram, error.what());
+    // May quote an argument or a file's text (an authority name, say).
+    Complain(kProgram, Escaped(error.what()));
     return 2;
   }
 }
