@@ -1,10 +1,6 @@
-// The findings as the checker prints them, one a line. Nothing in a table can
-// break a line or drive the terminal: control bytes (C0 and DEL) and bytes
-// that are no UTF-8 (a lone 0x9b, which some terminals take as a control
-// sequence) are written as \xHH; the C1 controls (U+0080 to U+009F), the
-// line and paragraph separators and the marks, embeddings, overrides and
-// isolates that reorder bidirectional text (U+202E, say) as \uHHHH; a
-// backslash as \\.
+// The findings as the checker prints them, one a line, every text of the
+// table escaped (lib/cli/untrusted_text.h): nothing in a table can break a
+// line or drive the terminal.
 #pragma once
 
 #include <ostream>
@@ -12,8 +8,6 @@
 #include <string_view>
 
 #include "lib/check/finding.h"
-
-std::string Escaped(std::string_view text);
 
 // "row 31 (7030, WGS 84): B is ... m, but A and INV_F give ... m (... m apart)";
 // a note reads "row 1 (1024, CGCS2000): note: ..."; one about the table

@@ -6,6 +6,7 @@
 #include "lib/check/ellipsoid_rows.h"
 #include "lib/check/finding.h"
 #include "lib/check/table_checks.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/rules/trim.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string RangeText(const double (&range)[2], const char* unit) {
 std::optional<std::string> NumberProblem(const char* column, const TCell& cell,
                                          const double (&range)[2], const char* unit) {
   const std::string name = column;
+  if (cell.type == SQLITE_TEXT) return name + " is not a number: '" + Excerpt(cell.text) + "'";
   if (!cell.IsNumber()) return name + " is not a number: " + ValueText(cell);
   if (!cell.IsFiniteNumber()) return name + " is not a finite number";
   if (cell.number < range[0] || cell.number > range[1])
@@ -41,6 +43,9 @@ std::optional<std::string> Problem(const TEllipsoidRow& row) {
   const std::string trimmed = Trim(row.code.text);
   if (trimmed.empty()) return "an empty code";
   if (trimmed.size() != row.code.text.size()) return "blanks before or after the code";
+  // PROJ parses AUTHORITY:CODE at the first colon after the authority.
+  if (row.code.text.find(':') != std::string::npos)
+    return "a code holding ':', which PROJ cannot look up as AUTHORITY:CODE";
   if (auto a = NumberProblem("A", row.a, kPlausibleSemiMajorAxis, " m")) return a;
   return NumberProblem("INV_F", row.invF, kPlausibleInverseFlattening, "");
 }
@@ -54,14 +59,14 @@ std::string Shown(const TCell& cell) {
 TExportSelection SelectExportableRows(const TPlainDatabase& file) {
   TExportSelection selection;
   std::vector<TLeftOutRow> ownProblems;
-  // The positions of every row with a code, so that all rows of a shared
-  // code are left out, whichever is read first.
-  std::map<std::string, std::vector<int>> positionsByCode;
+  // The position and name of every row with a code, so that all rows of a
+  // shared code text are left out, whichever is read first.
+  std::map<std::string, std::vector<std::pair<int, std::string>>> rowsByCode;
   TEllipsoidRowReader reader(file);
   TEllipsoidRow row;
   while (reader.Next(row)) {
     if (!row.code.IsNull() && !row.code.IsBlob())
-      positionsByCode[row.code.text].push_back(row.position);
+      rowsByCode[row.code.text].emplace_back(row.position, Shown(row.name));
     if (std::optional<std::string> problem = Problem(row)) {
       ownProblems.push_back({row.position, Shown(row.code), Shown(row.name), *problem});
       continue;
@@ -70,13 +75,15 @@ TExportSelection SelectExportableRows(const TPlainDatabase& file) {
         {row.position, row.name.text, row.code.text, row.a.number, row.invF.number});
   }
 
-  std::map<int, std::string> sharedBy;  // position -> the other rows' positions
-  for (const auto& [code, positions] : positionsByCode) {
-    if (positions.size() < 2) continue;
-    for (int position : positions) {
+  std::map<int, std::string> sharedBy;  // position -> the other rows
+  for (const auto& [code, sharing] : rowsByCode) {
+    if (sharing.size() < 2) continue;
+    for (const auto& [position, name] : sharing) {
       std::string others;
-      for (int other : positions)
-        if (other != position) others += (others.empty() ? "" : ", ") + std::to_string(other);
+      for (const auto& [other, otherName] : sharing)
+        if (other != position)
+          others += (others.empty() ? "" : ", ") + std::to_string(other) + " (" +
+                    Excerpt(otherName) + ")";
       sharedBy[position] = "the code is also that of row " + others;
     }
   }

@@ -11,7 +11,7 @@
 struct TExportableRow {
   int position;      // 1 for the first row the table lists
   std::string name;  // as stored
-  std::string code;  // as stored (SQLite's text of a number code)
+  std::string code;  // SQLite's text of the stored value: '0042' stays so, 9104.0 too
   double semiMajorAxis;
   double inverseFlattening;
 };
@@ -29,9 +29,11 @@ struct TExportSelection {
 
 // Reads every row of `file` (inside the caller's read transaction). A row is
 // left out when its name is NULL or shorter than 2 characters after
-// trimming (PROJ refuses such names), its code is NULL, a blob, empty or has
-// blanks around it, A or INV_F is no finite number or lies outside the
-// checker's plausibility ranges, or another row has the same code (then every
-// row with that code is left out: none of them is the one). Throws
-// TSqliteError.
+// trimming (PROJ refuses such names), its code is NULL, a blob, empty, has
+// blanks around it or holds a ':', A or INV_F is no finite number or lies
+// outside the checker's plausibility ranges, or another row's code has the
+// same text (the integer 42 and the text '42'; then every row with that code
+// is left out, each reason naming the others by position and name: none of
+// them is the one). A reason quotes at most 40 characters of a value,
+// unescaped. Throws TSqliteError.
 TExportSelection SelectExportableRows(const TPlainDatabase& file);

@@ -20,6 +20,17 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   return text != nullptr ? text : "";
 }
 
+// proj.db declares an ellipsoid's code INTEGER_OR_TEXT, a type of integer
+// affinity, which stores the text 0042 as the integer 42 and 9104.0 as 9104:
+// the file declares it TEXT, so that PROJ finds and reports each code as the
+// table holds it, and two codes differ as their texts do.
+std::string CodeAsText(std::string createTable) {
+  const std::string integerOrText = "code INTEGER_OR_TEXT";
+  if (const auto at = createTable.find(integerOrText); at != std::string::npos)
+    createTable.replace(at, integerOrText.size(), "code TEXT");
+  return createTable;
+}
+
 struct TCelestialBody {
   std::string authority = "PROJ";
   std::string code = "EARTH";
@@ -70,9 +81,13 @@ void WriteProjAuxiliaryDatabase(const std::string& path, const std::string& proj
   file.Exec("BEGIN");
   {
     TPlainStatement schema(proj,
-                           "SELECT sql FROM sqlite_master WHERE sql IS NOT NULL AND name NOT "
-                           "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
-    while (schema.Step()) file.Exec(ColumnText(schema.Handle(), 0).c_str());
+                           "SELECT sql, type = 'table' AND name = 'ellipsoid' FROM sqlite_master "
+                           "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "ORDER BY rowid");
+    while (schema.Step()) {
+      const std::string sql = ColumnText(schema.Handle(), 0);
+      file.Exec((sqlite3_column_int(schema.Handle(), 1) != 0 ? CodeAsText(sql) : sql).c_str());
+    }
   }
   {
     TPlainStatement layout(proj,
@@ -104,6 +119,11 @@ void WriteProjAuxiliaryDatabase(const std::string& path, const std::string& proj
     insert.Run();
     if (sqlite3_changes(file.Handle()) != 1)
       throw std::runtime_error(path + ": the ellipsoid " + row.code + " was not written");
+  }
+  {
+    TPlainStatement numeric(file, "SELECT count(*) FROM ellipsoid WHERE typeof(code) <> 'text'");
+    if (numeric.Step() && sqlite3_column_int(numeric.Handle(), 0) != 0)
+      throw std::runtime_error(path + ": PROJ's ellipsoid table turned codes into numbers");
   }
   file.Exec("COMMIT");
 }

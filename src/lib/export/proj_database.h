@@ -27,8 +27,10 @@ std::set<std::string> ProjAuthorities(const std::string& projDatabase);
 // Writes into the empty file at `path`, in one transaction: the schema of
 // `projDatabase` (tables, indexes, views and triggers, in its order), its
 // layout version, and each row as an ellipsoid of `authority` in metres on
-// the Earth, with a and 1/f as stored. Throws TSqliteError, or
-// std::runtime_error when a row was not written as one row.
+// the Earth, with a and 1/f as stored and its code as the text it is (the
+// ellipsoid table's code column declared TEXT). Throws TSqliteError, or
+// std::runtime_error when a row was not written as one row or a code not as
+// text.
 void WriteProjAuxiliaryDatabase(const std::string& path, const std::string& projDatabase,
                                 const std::string& authority,
                                 const std::vector<TExportableRow>& rows);

@@ -1,8 +1,10 @@
 #include "lib/export/table_export.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
+#include "lib/cli/untrusted_text.h"
 #include "lib/export/csv_export.h"
 #include "lib/export/output_file.h"
 #include "lib/export/proj_database.h"
@@ -13,8 +15,7 @@
 namespace {
 
 bool AuthorityCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '-' || c == '.';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
 std::string Upper(std::string text) {
@@ -23,13 +24,28 @@ std::string Upper(std::string text) {
   return text;
 }
 
-void WriteWkt(const std::vector<TExportableRow>& rows, const std::optional<std::string>& authority,
+// Writes one ellipsoid a line; a row whose name holds a line break would
+// break the line, and WKT has no escape for one: it is left out instead.
+// Returns the rows written.
+long WriteWkt(TExportSelection& selection, const std::optional<std::string>& authority,
               std::ostream& out) {
-  for (const TExportableRow& row : rows)
+  long written = 0;
+  for (const TExportableRow& row : selection.rows) {
+    if (row.name.find_first_of("\r\n") != std::string::npos) {
+      selection.leftOut.push_back(
+          {row.position, row.code, row.name, "a name with a line break, which WKT cannot hold"});
+      continue;
+    }
     out << (authority ? EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening,
                                       *authority, row.code)
                       : EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening))
         << "\n";
+    ++written;
+  }
+  std::stable_sort(
+      selection.leftOut.begin(), selection.leftOut.end(),
+      [](const TLeftOutRow& a, const TLeftOutRow& b) { return a.position < b.position; });
+  return written;
 }
 
 // Writes the format's text to `out`; the rows are read in `file`'s open
@@ -41,8 +57,7 @@ TExportSummary WriteText(const TPlainDatabase& file, const TExportRequest& reque
     summary.written = WriteCsv(file, out);
   } else {
     TExportSelection selection = SelectExportableRows(file);
-    WriteWkt(selection.rows, request.authority, out);
-    summary.written = long(selection.rows.size());
+    summary.written = WriteWkt(selection, request.authority, out);
     summary.leftOut = std::move(selection.leftOut);
   }
   return summary;
@@ -69,12 +84,16 @@ std::vector<TLeftOutRow> RoundedByProj(const std::vector<TExportableRow>& rows) 
 
 }  // namespace
 
-void CheckNewAuthority(const std::string& authority, const std::string& projDatabase) {
+void CheckAuthorityName(const std::string& authority) {
   if (authority.empty()) throw std::runtime_error("the authority name is empty");
   for (char c : authority)
     if (!AuthorityCharacter(c))
-      throw std::runtime_error("the authority name '" + authority +
-                               "' may hold only letters, digits, '_', '-' and '.'");
+      throw std::runtime_error("the authority name '" + Excerpt(authority) +
+                               "' may hold only letters, digits and '_'");
+}
+
+void CheckNewAuthority(const std::string& authority, const std::string& projDatabase) {
+  CheckAuthorityName(authority);
   if (ProjAuthorities(projDatabase).contains(Upper(authority)))
     throw std::runtime_error("PROJ has an authority '" + authority + "' of its own (" +
                              projDatabase + "); choose another name");
@@ -85,9 +104,11 @@ TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream) 
   if (request.format == TExportFormat::ProjDatabase) {
     projDatabase = InstalledProjDatabase();
     CheckNewAuthority(request.authority.value_or(""), projDatabase);
+  } else if (request.authority) {
+    CheckAuthorityName(*request.authority);
   }
   std::optional<TOutputFile> output;
-  if (request.output) output.emplace(*request.output, request.replace);
+  if (request.output) output.emplace(*request.output, request.replace, request.database);
 
   // Every row from one state of the file.
   const TReadSession reading(request.database);

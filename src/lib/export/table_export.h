@@ -29,9 +29,14 @@ struct TExportSummary {
   std::vector<TLeftOutRow> roundedByProj;
 };
 
-// Checks the authority name for a PROJ database: letters, digits, "_", "-"
-// and "." only, and none of the authorities the installed PROJ has (in any
-// case). Throws std::runtime_error saying why not.
+// Checks an authority name: a plain name of letters, digits and "_" (PROJ
+// reads AUTHORITY:CODE, and projinfo an argument beginning with "-" as an
+// option). Throws std::runtime_error saying why not.
+void CheckAuthorityName(const std::string& authority);
+
+// Checks the authority name for a PROJ database: a plain name, and none of
+// the authorities the installed PROJ has (in any case). Throws
+// std::runtime_error saying why not.
 void CheckNewAuthority(const std::string& authority, const std::string& projDatabase);
 
 // Runs the export; writes to `stream` when the request names no output.

@@ -13,9 +13,13 @@ std::string WktQuoted(const std::string& text) {
   return quoted + "\"";
 }
 
+// WKT2 takes an identifier's code as an unsigned integer or as quoted text.
+// Only a code a reader gives back as the same text is written bare: 0042
+// would be read as 42.
 std::string WktNumberOrQuoted(const std::string& code) {
-  const bool digits = !code.empty() && code.find_first_not_of("0123456789") == std::string::npos;
-  return digits ? code : WktQuoted(code);
+  const bool canonical = code == "0" || (!code.empty() && code[0] != '0' &&
+                                         code.find_first_not_of("0123456789") == std::string::npos);
+  return canonical ? code : WktQuoted(code);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening);
 
 // The same node with the ellipsoid's identifier, ID["<authority>",<code>]
-// after the unit: the code as a number when it is all digits, else quoted.
+// after the unit: the code bare when it is an integer written as a reader
+// writes it back (7030, not 0042 or 9104.0), else quoted.
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening,
                           const std::string& authority, const std::string& code);
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "lib/cli/untrusted_text.h"
 #include "lib/user_database/code_form.h"
 #include "lib/user_database/read_session.h"
 #include "lib/user_database/write_session.h"
@@ -46,7 +47,8 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
 
 // "'07030'", or "'07030' (stored as 7030)" where CODE's type makes it another code.
 std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
-  return "'" + typed + "'" + (typed == stored ? "" : " (stored as " + stored + ")");
+  return "'" + Excerpt(typed) + "'" +
+         (typed == stored ? "" : " (stored as " + Excerpt(stored) + ")");
 }
 
 // What the first reading decided for each row: its line, and the table's

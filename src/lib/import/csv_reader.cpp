@@ -44,6 +44,19 @@ bool TCsvReader::Next(TCsvRecord& record) {
   auto fail = [&](const char* message) {
     if (record.error.empty()) record.error = message;
   };
+  // Past the bound the record is read to its end without keeping its text.
+  std::size_t bytes = 0;
+  bool tooLong = false;
+  auto counted = [&] {
+    if (!tooLong && ++bytes > kMaxRecordBytes) {
+      tooLong = true;
+      record.error = "the record is longer than 1 MiB (1048576 bytes); none of it is read";
+    }
+    return !tooLong;
+  };
+  auto keep = [&](std::string& into, char c) {
+    if (counted()) into += c;
+  };
 
   std::string* text = &field();
   bool quoted = false, afterQuote = false, atStart = true;
@@ -57,14 +70,14 @@ bool TCsvReader::Next(TCsvRecord& record) {
       if (c == '"') {
         if (Peek() == '"') {
           Get();
-          *text += '"';
+          keep(*text, '"');
         } else {
           quoted = false;
           afterQuote = true;
         }
       } else {
         if (c == '\n') ++line_;
-        *text += char(c);
+        keep(*text, char(c));
       }
       continue;
     }
@@ -75,7 +88,7 @@ bool TCsvReader::Next(TCsvRecord& record) {
       break;
     }
     if (c == ',') {
-      text = &field();
+      if (counted()) text = &field();  // no more fields once the record is too long
       afterQuote = false;
       atStart = true;
       continue;
@@ -88,8 +101,8 @@ bool TCsvReader::Next(TCsvRecord& record) {
     if (c == '"') fail("a quote inside a field that does not begin with one");
     if (afterQuote) fail("text after the closing quote of a field");
     atStart = false;
-    *text += char(c);
+    keep(*text, char(c));
   }
-  record.fields.resize(count);
+  record.fields.resize(tooLong ? 0 : count);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "lib/cli/untrusted_text.h"
 #include "lib/rules/ellipsoid_rules.h"
 #include "lib/rules/str_to_float.h"
 #include "lib/rules/trim.h"
@@ -53,8 +54,13 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 
+// A field as a refusal quotes it: its beginning alone.
 std::string Quoted(const std::string& text) {
-  return "'" + text + "'";
+  // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "'" + text.
+  std::string quoted = "'";
+  quoted += Excerpt(text);
+  quoted += '\'';
+  return quoted;
 }
 
 }  // namespace
@@ -97,6 +103,9 @@ TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& c
   row.code = Trim(record.fields[columns.code]);
   if (row.name.empty()) return {std::nullopt, "the name is empty"};
   if (row.code.empty()) return {std::nullopt, "the code is empty"};
+  // PROJ, and every C string, would read such a text cut at the NUL.
+  if (row.name.find('\0') != std::string::npos) return {std::nullopt, "the name holds a NUL byte"};
+  if (row.code.find('\0') != std::string::npos) return {std::nullopt, "the code holds a NUL byte"};
   const std::string& aText = record.fields[columns.a];
   const std::string& invFText = record.fields[columns.invF];
   try {

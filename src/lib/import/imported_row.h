@@ -3,7 +3,9 @@
 // trimmed, the numbers read as the window reads them but with "." as the
 // decimal separator whatever the locale (a comma in a number refuses it),
 // the bounds of a new entry, and B derived from A and INV_F as Apply
-// derives it. A B column's values are not used.
+// derives it. A B column's values are not used. A name or a code holding a
+// NUL byte is refused. A refusal quotes at most a field's first 40
+// characters, unescaped: the caller escapes the message it prints.
 #pragma once
 
 #include <optional>

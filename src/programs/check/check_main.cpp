@@ -13,6 +13,7 @@
 #include "lib/check/finding_output.h"
 #include "lib/check/stale_b_fix.h"
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/location/database_location.h"
 #include "lib/safety_copies/safety_copies.h"
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/export/table_export.h"
 #include "lib/location/database_location.h"
 
@@ -24,21 +25,27 @@ constexpr TProgramText kProgram = {
     "open) and writes its ellipsoids for other tools, a and 1/f exactly as stored.\n"
     "--format proj-db writes a PROJ auxiliary database, with the schema of the\n"
     "installed PROJ's proj.db, in which each row is the ellipsoid NAME:CODE; make\n"
-    "PROJ read it with: export PROJ_AUX_DB=FILE. NAME must not be an authority\n"
-    "PROJ has (EPSG, ESRI, IGNF ...).\n"
+    "PROJ read it with: export PROJ_AUX_DB=FILE. NAME is letters, digits and _\n"
+    "only, and not an authority PROJ has (EPSG, ESRI, IGNF ...). Each CODE is\n"
+    "the text the table holds (0042 stays 0042), in every format.\n"
     "PROJ reads a and 1/f to 15 significant digits: a row whose value needs more\n"
     "is named on stderr with what PROJ reads (the file holds the stored value).\n"
     "--format csv writes every row as CSV (RFC 4180) with the header\n"
     "NAME,CODE,A,B,INV_F, each number the shortest text that reads back to it.\n"
     "--format wkt writes one WKT2 ELLIPSOID a line, with ID[\"NAME\",CODE] when\n"
-    "--authority is given.\n"
+    "--authority is given (CODE quoted unless a plain integer such as 7030); a\n"
+    "row whose name holds a line break is left out.\n"
     "proj-db and wkt leave out, and name on stderr, the rows that cannot be an\n"
     "ellipsoid: a name of fewer than 2 characters, a NULL, empty or blank-edged\n"
-    "code, a code that other rows share, A or INV_F not a number or outside the\n"
-    "checker's plausibility ranges (6,300,000 to 6,400,000 m; 250 to 350).\n"
+    "code, a code with ':', a code that other rows share, A or INV_F not a number\n"
+    "or outside the checker's plausibility ranges (6,300,000 to 6,400,000 m; 250\n"
+    "to 350).\n"
     "The output file is written under a temporary name and moved into place when\n"
-    "complete; an existing one is replaced only with --force. Without --output,\n"
-    "or with --output -, csv and wkt go to standard output.\n"
+    "complete; an existing one is replaced only with --force, and a symlink is\n"
+    "written through (the link stays). The database itself (or its -wal,\n"
+    "-journal, -shm) and an existing file that is not a regular one are never\n"
+    "written. Without --output, or with --output -, csv and wkt go to standard\n"
+    "output.\n"
     "Exit status: 0 every row written, 1 rows left out, 2 an error, 3 the\n"
     "database is locked by another program writing it.\n"};
 
@@ -99,13 +106,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     // The rows left out and those PROJ reads rounded, in the table's order.
+    // The table's texts are escaped, and quoted only in part.
+    const auto named = [](const TLeftOutRow& row) {
+      return "row " + std::to_string(row.position) + " (" + Excerpt(row.code) + ", " +
+             Excerpt(row.name) + ")";
+    };
     std::vector<std::pair<int, std::string>> notes;
     for (const TLeftOutRow& row : summary.leftOut)
-      notes.emplace_back(row.position, "row " + std::to_string(row.position) + " (" + row.code +
-                                           ", " + row.name + ") left out: " + row.reason);
+      notes.emplace_back(row.position, Escaped(named(row) + " left out: " + row.reason));
     for (const TLeftOutRow& row : summary.roundedByProj)
-      notes.emplace_back(row.position, "row " + std::to_string(row.position) + " (" + row.code +
-                                           ", " + row.name + "): " + row.reason);
+      notes.emplace_back(row.position, Escaped(named(row) + ": " + row.reason));
     std::stable_sort(notes.begin(), notes.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& note : notes) Complain(kProgram, note.second);
@@ -128,7 +138,8 @@ int main(int argc, char** argv) {
     Complain(kProgram, error.what());
     return 2;
   } catch (const std::exception& error) {
-    Complain(kProgram, error.what());
+    // May quote an argument or a file's text (an authority name, say).
+    Complain(kProgram, Escaped(error.what()));
     return 2;
   }
 }

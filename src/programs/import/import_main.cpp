@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "lib/cli/command_line.h"
+#include "lib/cli/untrusted_text.h"
 #include "lib/figures/shortest_number.h"
 #include "lib/import/csv_import.h"
 #include "lib/location/database_location.h"
@@ -23,7 +24,8 @@ constexpr TProgramText kProgram = {
     "transaction, after a safety copy of the database as the launcher takes it.\n"
     "CSV-FILE is UTF-8 CSV (RFC 4180, CRLF or LF, a byte order mark allowed)\n"
     "whose header names the columns NAME, CODE, A and INV_F, and B if it likes,\n"
-    "in any order; ellipsoid-editor-export --format csv writes such a file.\n"
+    "in any order; ellipsoid-editor-export --format csv writes such a file. A\n"
+    "record over 1 MiB, and a name or code holding a NUL byte, are refused.\n"
     "Each row meets the rules of a New entry in the editor: the name and code\n"
     "are trimmed and must not be empty, A must be a number above 6,377,000 m and\n"
     "INV_F one above 297, written with \".\" before the decimals (a comma refuses\n"
@@ -69,9 +71,9 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
 }
 
 void PrintPlanned(const TImportedLine& line) {
-  std::cout << "line " << line.line << ": " << line.row.code << " (" << line.row.name << "): A "
-            << ShortestText(line.row.a) << " m, INV_F " << ShortestText(line.row.invF) << ", B "
-            << ShortestText(line.row.b) << " m";
+  std::cout << "line " << line.line << ": " << Escaped(line.row.code) << " ("
+            << Escaped(line.row.name) << "): A " << ShortestText(line.row.a) << " m, INV_F "
+            << ShortestText(line.row.invF) << ", B " << ShortestText(line.row.b) << " m";
   if (line.replaces > 0) std::cout << ", replacing " << RowCount(line.replaces);
   std::cout << "\n";
 }
@@ -93,7 +95,8 @@ int main(int argc, char** argv) {
       if (request.dryRun) PrintPlanned(line);
     });
     for (const TRefusedLine& refused : result.refused)
-      Complain(kProgram, request.csv + ":" + std::to_string(refused.line) + ": " + refused.reason);
+      Complain(kProgram,
+               request.csv + ":" + std::to_string(refused.line) + ": " + Escaped(refused.reason));
     if (!result.refused.empty()) {
       Complain(kProgram, RowCount(long(result.refused.size())) + " refused; nothing written to " +
                              request.database);
@@ -119,7 +122,8 @@ int main(int argc, char** argv) {
     return request.dryRun ? ComplainOfWriteUnderWay(kProgram, request.database)
                           : ComplainOfLock(kProgram, request.database);
   } catch (const std::exception& error) {
-    Complain(kProgram, error.what());
+    // May quote an argument or a file's text (an authority name, say).
+    Complain(kProgram, Escaped(error.what()));
     return 2;
   }
 }

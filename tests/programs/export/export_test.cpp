@@ -8,11 +8,16 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "support/database_file.h"
 #include "support/other_program.h"
@@ -122,8 +127,10 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
             "'6378206.4 m'\n"
             "ellipsoid-editor-export: row 4 (M, Mars) left out: A 3396190 lies outside the "
             "plausible 6300000 to 6400000 m\n"
-            "ellipsoid-editor-export: row 5 (9001, Twin) left out: the code is also that of row 6\n"
-            "ellipsoid-editor-export: row 6 (9001, Twin) left out: the code is also that of row 5\n"
+            "ellipsoid-editor-export: row 5 (9001, Twin) left out: the code is also that of row 6 "
+            "(Twin)\n"
+            "ellipsoid-editor-export: row 6 (9001, Twin) left out: the code is also that of row 5 "
+            "(Twin)\n"
             "ellipsoid-editor-export: row 7 (, No code) left out: an empty code\n"
             "ellipsoid-editor-export: row 8 (7022, NULL) left out: the name is NULL\n"
             "ellipsoid-editor-export: row 10 ( 7004, Bessel 1841) left out: blanks before or "
@@ -210,13 +217,23 @@ TEST_F(ExportTest, AnExistingOutputIsReplacedOnlyWithForceAndPROJsAuthoritiesAre
   EXPECT_EQ(kept.errors, "ellipsoid-editor-export: " + aux + " exists; --force replaces it\n");
   EXPECT_EQ(FileBytes(aux), "the user's own file");
 
-  for (const std::string authority : {"EPSG", "esri", "IGNF", "PROJ", "AC:ME", ""}) {
+  // projinfo takes "-:7030" for an option, and AUTHORITY:CODE needs a plain
+  // name of letters, digits and "_".
+  for (const std::string authority :
+       {"EPSG", "esri", "IGNF", "PROJ", "AC:ME", "", "-", "-x", "A-B", "A.B", "A B"}) {
     SCOPED_TRACE(authority);
     const CommandResult refused = run({"--force"}, authority);
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.errors.find("authority"), std::string::npos) << refused.errors;
     EXPECT_EQ(FileBytes(aux), "the user's own file");
   }
+
+  const CommandResult wkt = Export({"--format", "wkt", "--authority", "-\x1b[2J"});
+  EXPECT_EQ(wkt.exitCode, 2);
+  EXPECT_EQ(wkt.output, "");
+  EXPECT_EQ(wkt.errors,
+            "ellipsoid-editor-export: the authority name '-\\x1b[2J' may hold only letters, "
+            "digits and '_'\n");
 
   // A run that fails once it has begun to write leaves the old file.
   const CommandResult failed = Export(
@@ -331,4 +348,212 @@ TEST_F(ExportTest, WrongArgumentsAndAMissingDatabaseEndWith2AndMakeNothing) {
   }
   EXPECT_EQ(Export({"--version"}).output, "ellipsoid-editor-export " ELLIPSOID_VERSION "\n");
   EXPECT_TRUE(Export({"--help"}).output.starts_with(usage));
+}
+
+namespace {
+
+// The names in `directory`, sorted.
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, AnOutputThatIsTheDatabaseOrNoRegularFileIsRefusedWhateverTheFlags) {
+  const std::string database = home.Database();
+  const std::string data = std::filesystem::path(database).parent_path().string();
+  const std::string before = FileBytes(database);
+  std::filesystem::create_symlink(database, home.File("link.s3db"));
+  std::filesystem::create_hard_link(database, home.File("hard.s3db"));
+  ASSERT_EQ(mkfifo(home.File("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(home.File("fifo"), home.File("fifo-link"));
+  // The same file by another spelling of its directory, also one not made
+  // yet (the write-ahead log and the journal exist only while written).
+  const std::string roundabout = data + "/../ellipsoid-editor/datums.s3db";
+  struct Case {
+    std::string output, refusal;
+  };
+  const std::vector<Case> cases = {
+      {database, " is the same file as " + database + ","},
+      {home.File("link.s3db"), " is the same file as " + database + ","},
+      {home.File("hard.s3db"), " is the same file as " + database + ","},
+      {roundabout, " is the same file as " + database + ","},
+      {roundabout + "-wal", " is the same file as " + database + "-wal,"},
+      {roundabout + "-journal", " is the same file as " + database + "-journal,"},
+      {database + "-shm", " is the same file as " + database + "-shm,"},
+      {home.File("fifo"), " is not a regular file"},
+      {home.File("fifo-link"), " is not a regular file"},
+  };
+  const std::vector<std::string> homeNames = Names(home.Path()), dataNames = Names(data);
+  for (const Case& c : cases) {
+    for (const bool force : {true, false}) {
+      SCOPED_TRACE(c.output + (force ? " --force" : ""));
+      std::vector<std::string> arguments = {"--format", "csv", "--output", c.output};
+      if (force) arguments.push_back("--force");
+      const CommandResult result = Export(arguments);
+      EXPECT_EQ(result.exitCode, 2);
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.errors.find("ellipsoid-editor-export: " + c.output + c.refusal), 0u)
+          << result.errors;
+      EXPECT_TRUE(FileBytes(database) == before);
+      EXPECT_TRUE(std::filesystem::is_fifo(home.File("fifo")));
+      EXPECT_EQ(Names(home.Path()), homeNames);
+      EXPECT_EQ(Names(data), dataNames);
+    }
+  }
+  // The next command, to a file of its own, writes it.
+  const CommandResult next = Export({"--format", "csv", "--output", home.File("table.csv")});
+  EXPECT_EQ(next.exitCode, 0) << next.errors;
+  EXPECT_TRUE(FileBytes(home.File("table.csv")).starts_with("NAME,CODE,A,B,INV_F\r\n"));
+}
+
+TEST_F(ExportTest, ASymlinkedOutputIsWrittenThroughAndStaysALink) {
+  std::filesystem::create_directory(home.File("shared"));
+  const std::string target = home.File("shared/ellipsoids.csv");
+  { std::ofstream(target) << "last week's table"; }
+  const std::string link = home.File("ellipsoids.csv");
+  std::filesystem::create_symlink(target, link);
+
+  const CommandResult refused = Export({"--format", "csv", "--output", link});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(FileBytes(target), "last week's table");
+
+  const CommandResult written = Export({"--format", "csv", "--output", link, "--force"});
+  EXPECT_EQ(written.exitCode, 0) << written.errors;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(std::filesystem::read_symlink(link), target);
+  EXPECT_EQ(FileBytes(target), Export({"--format", "csv"}).output);
+  EXPECT_EQ(Names(home.File("shared")), std::vector<std::string>{"ellipsoids.csv"});
+}
+
+TEST_F(ExportTest, AnEndingSignalWhileTheExportWaitsLeavesNoTemporaryFile) {
+  const std::string aux = Output("acme.db");
+  const std::vector<std::string> before = Names(home.Path());
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    // The export has made its temporary file when it opens the database,
+    // and then waits for the other program's write to end.
+    OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+    RunningProgram running(
+        {kExport, "--format", "proj-db", "--authority", "ACME", "--output", aux});
+    // The forked child holds the lock's descriptors until it runs the
+    // export: the temporary file tells that the export runs.
+    const auto temporaryMade = [&] {
+      for (const std::string& name : Names(home.Path()))
+        if (name.starts_with(".acme.db.")) return true;
+      return false;
+    };
+    for (int polls = 0; !temporaryMade() && polls < 3000; ++polls)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(temporaryMade());
+    ASSERT_TRUE(running.WaitUntilOpen(home.Database(), 30));
+    EXPECT_EQ(running.EndWith(signal), 128 + signal) << "the export ended before the signal";
+    EXPECT_EQ(Names(home.Path()), before);
+  }
+  // The next command, once the writer is done.
+  EXPECT_EQ(Export({"--format", "proj-db", "--authority", "ACME", "--output", aux}).exitCode, 1);
+  EXPECT_EQ(QueryValue(aux, "SELECT name FROM ellipsoid WHERE code = '7024'"), "Krassowsky 1940");
+}
+
+TEST_F(ExportTest, EveryOutputWritesACodeAsTheTextTheTableHolds) {
+  ExecSql(home.Database(),
+          "DELETE FROM ELLIPSOIDS;"
+          "INSERT INTO ELLIPSOIDS VALUES "
+          "('Zero forty two', '0042', 6378137, 0, 298.257223563),"              // 1
+          "('Forty two', 42, 6378388, 0, 297),"                                 // 2: not 0042
+          "('Real', 9104.0, 6378160, 0, 298.25),"                               // 3
+          "('Thousand', '1e3', 6378245, 0, 298.3),"                             // 4
+          "('Seven', 7, 6378206.4, 0, 294.978698213898),"                       // 5
+          "('Also seven', '7', 6378206.4, 0, 294.978698213898),"                // 6: 7 as text
+          "('Colon', '90:24', 6378137, 0, 298.257223563),"                      // 7
+          "('Two' || char(10) || 'lines', '77', 6377397.155, 0, 299.1528128),"  // 8
+          "(char(27) || ']0;owned' || char(7), 'E', 'x' || printf('%.60c', 'y'), 0, 1);");  // 9
+  const std::string p = "ellipsoid-editor-export: row ";
+  const std::string shared =
+      p + "5 (7, Seven) left out: the code is also that of row 6 (Also seven)\n" + p +
+      "6 (7, Also seven) left out: the code is also that of row 5 (Seven)\n" + p +
+      "7 (90:24, Colon) left out: a code holding ':', which PROJ cannot "
+      "look up as AUTHORITY:CODE\n";
+  const std::string hostile = p + "9 (E, \\x1b]0;owned\\x07) left out: A is not a number: 'x" +
+                              std::string(39, 'y') + "…'\n";
+
+  const std::string aux = Output("acme.db");
+  const CommandResult proj =
+      Export({"--format", "proj-db", "--authority", "ACME", "--output", aux});
+  EXPECT_EQ(proj.exitCode, 1);
+  EXPECT_EQ(proj.output, "5 ellipsoids written to " + aux + " as ACME:CODE; 4 left out\n");
+  EXPECT_EQ(proj.errors, shared + hostile);
+  // projinfo finds each row by its own text, 0042 and 42 apart.
+  for (const auto& [code, name] :
+       std::vector<std::pair<std::string, std::string>>{{"0042", "Zero forty two"},
+                                                        {"42", "Forty two"},
+                                                        {"9104.0", "Real"},
+                                                        {"1e3", "Thousand"},
+                                                        {"77", "Two\nlines"}}) {
+    const CommandResult projinfo =
+        WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-o", "PROJJSON", "-q", "ACME:" + code});
+    EXPECT_EQ(projinfo.exitCode, 0) << code << projinfo.errors;
+    EXPECT_NE(
+        projinfo.output.find("\"name\": \"" + (name == "Two\nlines" ? "Two\\nlines" : name) + "\""),
+        std::string::npos)
+        << code << projinfo.output;
+  }
+  for (const std::string code : {"9104", "1000", "7"}) {
+    const CommandResult missing =
+        WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-q", "-o", "PROJ", "ACME:" + code});
+    EXPECT_NE(missing.exitCode, 0) << code << " was found: " << missing.output;
+  }
+  // pyproj finds each by its text and lists the codes as the table holds
+  // them. (PROJJSON, and pyproj's to_json_dict(), write a code that begins
+  // with digits as a number of PROJ's own reading: 1e3 as 1.)
+  const CommandResult pyproj =
+      WithAuxDb(aux, {"/usr/bin/python3", "-c",
+                      "import pyproj\n"
+                      "for code in ['0042', '42', '9104.0', '1e3']:\n"
+                      "    e = pyproj.crs.Ellipsoid.from_authority('ACME', code)\n"
+                      "    print(e.to_wkt())\n"
+                      "print(sorted(pyproj.database.get_codes('ACME', 'ELLIPSOID')))\n"});
+  const std::string unit = "LENGTHUNIT[\"metre\",1]";
+  EXPECT_EQ(pyproj.output, "ELLIPSOID[\"Zero forty two\",6378137,298.257223563," + unit +
+                               ",ID[\"ACME\",0042]]\n" + "ELLIPSOID[\"Forty two\",6378388,297," +
+                               unit + ",ID[\"ACME\",42]]\n" + "ELLIPSOID[\"Real\",6378160,298.25," +
+                               unit + ",ID[\"ACME\",9104.0]]\n" +
+                               "ELLIPSOID[\"Thousand\",6378245,298.3," + unit +
+                               ",ID[\"ACME\",1e3]]\n" + "['0042', '1e3', '42', '77', '9104.0']\n")
+      << pyproj.errors;
+
+  // WKT2 quotes every code that is not an integer as written back.
+  const CommandResult wkt = Export({"--format", "wkt", "--authority", "ACME"});
+  EXPECT_EQ(wkt.exitCode, 1);
+  EXPECT_EQ(wkt.output, "ELLIPSOID[\"Zero forty two\",6378137,298.257223563," + unit +
+                            ",ID[\"ACME\",\"0042\"]]\n" + "ELLIPSOID[\"Forty two\",6378388,297," +
+                            unit + ",ID[\"ACME\",42]]\n" + "ELLIPSOID[\"Real\",6378160,298.25," +
+                            unit + ",ID[\"ACME\",\"9104.0\"]]\n" +
+                            "ELLIPSOID[\"Thousand\",6378245,298.3," + unit +
+                            ",ID[\"ACME\",\"1e3\"]]\n");
+  EXPECT_EQ(wkt.errors, shared + p +
+                            "8 (77, Two\\x0alines) left out: a name with a line break, which WKT "
+                            "cannot hold\n" +
+                            hostile);
+  // PROJ reads each line back with the code's text.
+  std::istringstream lines(wkt.output);
+  for (std::string line; std::getline(lines, line);) {
+    const CommandResult projinfo = RunCommand({kProjinfo, "-o", "WKT2:2019", "-q", line});
+    EXPECT_EQ(projinfo.exitCode, 0) << line << projinfo.errors;
+    const std::string prefix = "ID[\"ACME\",";
+    std::string code = line.substr(line.rfind(prefix) + prefix.size());
+    std::erase(code, '"');  // PROJ writes a code of digits bare
+    const std::string id = prefix + code;
+    EXPECT_NE(projinfo.output.find(id), std::string::npos) << id << projinfo.output;
+  }
+
+  // CSV holds the same texts.
+  const CommandResult csv = Export({"--format", "csv"});
+  for (const std::string start : {"Zero forty two,0042,", "Forty two,42,", "Real,9104.0,",
+                                  "Thousand,1e3,", "Seven,7,", "Also seven,7,"})
+    EXPECT_NE(csv.output.find("\n" + start), std::string::npos) << start << csv.output;
 }

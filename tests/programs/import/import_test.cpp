@@ -13,6 +13,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "support/database_file.h"
 #include "support/other_program.h"
 #include "support/program.h"
@@ -365,4 +371,104 @@ TEST_F(ImportTest, AnInsertThatChangesNoRowUndoesTheWholeImport) {
       RunProgram(kImport, {Csv("NAME,CODE,A,INV_F\nFirst,2001,6378137,298.3\n")});
   EXPECT_EQ(next.exitCode, 0) << next.errors;
   EXPECT_EQ(Stored(home.Database()).size(), 2u);
+}
+
+namespace {
+
+// How the import ended on `csv`, and the most memory it held (its peak
+// resident set, in MiB): the import runs from a child of its own, whose
+// children's usage is the import's alone.
+struct MeasuredImport {
+  int exitCode;
+  std::string errors;
+  long peakMebibytes;
+};
+MeasuredImport ImportMeasured(const std::string& csv, const std::string& logPath) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const CommandResult result = RunCommand({kImport, csv});
+    std::ofstream(logPath) << result.exitCode << "\n" << result.errors;
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    _exit(int(std::min(usage.ru_maxrss / 1024, 200L)));  // kB to MiB
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  std::ifstream log(logPath);
+  MeasuredImport measured{-1, {}, WIFEXITED(status) ? WEXITSTATUS(status) : 255};
+  log >> measured.exitCode;
+  log.ignore(1);
+  measured.errors.assign(std::istreambuf_iterator<char>(log), {});
+  return measured;
+}
+
+}  // namespace
+
+TEST_F(ImportTest, ARecordOverOneMebibyteIsRefusedByItsLineWithoutFillingMemory) {
+  const std::string before = FileBytes(home.Database());
+  const std::size_t bound = std::size_t(1) << 20;
+  // A header line over the bound.
+  const std::string header = Csv("NAME,CODE,A,INV_F" + std::string(bound, 'X') + "\n");
+  MeasuredImport result = ImportMeasured(header, home.File("log"));
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string p = "ellipsoid-editor-import: " + header + ":";
+  const std::string tooLong =
+      ": the record is longer than 1 MiB (1048576 bytes); none of it is read";
+  EXPECT_EQ(result.errors, p + "1" + tooLong +
+                               "\nellipsoid-editor-import: 1 row refused; nothing written to " +
+                               home.Database() + "\n");
+
+  // 50 MiB on one line, a quoted field just over the bound across two
+  // lines, and a row after them, named by its own line.
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "Big,2001,6378137," +
+          std::string(50 * bound, '9') + "\n" +                               // 2
+          "\"Long\n" + std::string(bound, 'y') + "\",2002,6378137,298.3\n" +  // 3-4
+          "Bad,2003,6378137,x\n");                                            // 5
+  result = ImportMeasured(csv, home.File("log2"));
+  EXPECT_EQ(result.exitCode, 1);
+  const std::string q = "ellipsoid-editor-import: " + csv + ":";
+  EXPECT_EQ(result.errors, q + "2" + tooLong + "\n" + q + "3" + tooLong + "\n" + q +
+                               "5: INV_F 'x' is not a number (\".\" before decimals)\n"
+                               "ellipsoid-editor-import: 3 rows refused; nothing written to " +
+                               home.Database() + "\n");
+  EXPECT_LT(result.peakMebibytes, 30) << "the import held the long line";
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+}
+
+TEST_F(ImportTest, FileBytesReachTheTerminalOnlyEscapedAndANulIsRefused) {
+  const std::string before = FileBytes(home.Database());
+  const std::string hostileA = "\x1b]0;owned\x07" + std::string(60, 'z');
+  const std::string nul(1, '\0');
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "Nul" +
+          nul + "name,3002,6378137,298.3\n" +      // 2
+          "Code,30" + nul + "3,6378137,298.3\n" +  // 3
+          "Esc,3004," + hostileA + ",298.3\n");    // 4
+  const CommandResult refused = RunProgram(kImport, {csv});
+  EXPECT_EQ(refused.exitCode, 1);
+  const std::string p = "ellipsoid-editor-import: " + csv + ":";
+  EXPECT_EQ(refused.errors, p + "2: the name holds a NUL byte\n" + p +
+                                "3: the code holds a NUL byte\n" + p + "4: A '\\x1b]0;owned\\x07" +
+                                std::string(30, 'z') +
+                                "…' is not a number (\".\" before decimals)\n"
+                                "ellipsoid-editor-import: 3 rows refused; nothing written to " +
+                                home.Database() + "\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+
+  // A dry run shows the rows it would insert escaped, and the import stores
+  // them as they are.
+  const std::string name = "Red\x1b[31m", code =
+                                              "\xe2\x80\xae"
+                                              "3005";
+  const std::string good = Csv("NAME,CODE,A,INV_F\n" + name + "," + code + ",6378137,298.3\n");
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", good});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_TRUE(dryRun.output.starts_with("line 2: \\u202e3005 (Red\\x1b[31m): A 6378137 m"))
+      << dryRun.output;
+  EXPECT_EQ(RunProgram(kImport, {good}).exitCode, 0);
+  EXPECT_EQ(Stored(home.Database()).back(), Entry(name, code, "6378137", "298.3"));
 }
