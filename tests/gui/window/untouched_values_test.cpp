@@ -229,6 +229,10 @@ const std::map<QString, InfinityCase> kInfinityCases = {
      {"-INF", &TfrmSetEllipsoid::dbtxtFlattening,
       "The flattening (1/f) is not a number; nothing was updated.",
       "Flattening must be the number and its value must > 297 m.?"}},
+    {"9003",
+     {"INF", &TfrmSetEllipsoid::dbtxtSemiMajorAxis,
+      "The semi-major axis is not a number; nothing was updated.",
+      "Semi-major axis must be the number and its value must > 6,377,000 m.?"}},
 };
 
 }  // namespace
@@ -248,7 +252,8 @@ TEST_P(StoredInfinityTest, AStoredInfinityIsNoNumber) {
           " INV_F DOUBLE);"
           "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793,"
           " 298.257223563), ('Infinite a', '9001', 1e999, NULL, 298.257223563),"
-          " ('Infinite 1/f', '9002', 6378137, NULL, -1e999);");
+          " ('Infinite 1/f', '9002', 6378137, NULL, -1e999),"
+          " ('Both infinite', '9003', 1e999, NULL, 1e999);");
   const std::string before = FileBytes(path);
   form = session.Start();
   QLineEdit* box = form->*c.box;
@@ -278,4 +283,4 @@ TEST_P(StoredInfinityTest, AStoredInfinityIsNoNumber) {
   EXPECT_EQ(FileBytes(path), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, StoredInfinityTest, ::testing::Values("9001", "9002"));
+INSTANTIATE_TEST_SUITE_P(Stored, StoredInfinityTest, ::testing::Values("9001", "9002", "9003"));
