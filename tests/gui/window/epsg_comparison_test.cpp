@@ -18,9 +18,9 @@ namespace {
 
 // A local code first, then EPSG codes as real tables hold them: exact, a
 // slipped digit, a code with blanks (trimmed as Apply trims it), 1/f that
-// EPSG derives from a and b, a within a's tolerance with 1/f outside its own
-// and the other way round (each difference is held to its own tolerance: a's
-// 0.1 mm would let any 1/f slip pass), and a code EPSG does not have.
+// EPSG derives from a and b, a 0.05 mm off with 1/f 2e-8 off (outside: each
+// difference is held to its own tolerance, and a's 0.1 mm would let the 1/f
+// slip pass) and with 1/f exact (within), and a code EPSG does not have.
 const std::vector<std::string> kRows = {
     "'Local', 'LOC1', 6378000, 6356000, 290",
     "'WGS 84', '7030', 6378137, 6356752.3142451793, 298.257223563",

@@ -1,6 +1,8 @@
 // A number nobody typed over keeps its bits: the boxes show 15 digits, but
 // Apply, Details (F2) and Copy as WKT (Ctrl+Shift+C) work from the stored
-// double; an exact fill (a paste, an EPSG pick) stays with its row.
+// double, B from the digits that give it back as from those digits typed; a
+// stored infinity is no number; an exact fill (a paste, an EPSG pick) stays
+// with its row.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
