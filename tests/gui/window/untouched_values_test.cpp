@@ -166,12 +166,13 @@ class StoredDoublesTest : public UntouchedValuesTest {
 
 struct DigitsCase {
   QString typedCode, a, invF;
+  std::optional<double> b;  // the correctly rounded b, where published
 };
 // By the stored row's code: Everest 1830's published figures, and an a that
 // needs 17 digits.
 const std::map<QString, DigitsCase> kDigitsCases = {
-    {"7015", {"9015", "6377276.345", "300.8017"}},
-    {"9017", {"9018", "6377483.8652805025", "300.8017255433549"}},
+    {"7015", {"9015", "6377276.345", "300.8017", 0x1.83f1ada70e3c3p+22}},
+    {"9017", {"9018", "6377483.8652805025", "300.8017255433549", std::nullopt}},
 };
 
 }  // namespace
@@ -201,7 +202,9 @@ TEST_P(StoredDoublesTest, BDerivesFromTheDigitsOfTheStoredDoubles) {
   const double b = QueryDouble(
       session.DatabasePath(), "SELECT B FROM ELLIPSOIDS WHERE CODE = '" + code.toStdString() + "'");
   EXPECT_EQ(shownB, QString::number(b, 'g', 17));
-  if (code == "7015") EXPECT_EQ(b, 0x1.83f1ada70e3c3p+22);
+  if (c.b) {
+    EXPECT_EQ(b, *c.b);
+  }
 
   // The same digits typed as a new entry: the same A, B and INV_F.
   Click(form->cmdNew);
