@@ -1,10 +1,12 @@
 #include "gui/window/shown_ellipsoid.h"
 
+#include <cmath>
 #include <optional>
 #include <variant>
 
 #include "gui/controls/db_edit.h"
 #include "gui/window/frm_set_ellipsoid.h"
+#include "lib/figures/shortest_number.h"
 #include "lib/rules/str_to_float.h"
 #include "lib/rules/trim.h"
 
@@ -14,9 +16,14 @@ TNumberEntry ReadNumber(const QString& text) {
   return entry;
 }
 
+TNumberEntry ReadStoredNumber(double value) {
+  if (!std::isfinite(value)) return {};
+  return ReadNumber(QString::fromStdString(ShortestBoxText(value)));
+}
+
 TNumberEntry ReadNumberBox(const TDBEdit& box) {
   if (const std::optional<TValue> shown = box.ShownFieldValue()) {
-    if (const double* value = std::get_if<double>(&*shown)) return {true, *value};
+    if (const double* value = std::get_if<double>(&*shown)) return ReadStoredNumber(*value);
   }
   return ReadNumber(box.Text());
 }

@@ -19,12 +19,18 @@ void TSQLQuery::Open() {
     EnsureConnection();
     if (writable_) key_ = FindTableKey(database_->Handle(), tableName_);
     // The rowid is read beside the select's own columns, so that reading on
-    // after a fault knows each row whatever its values (see TRowCache).
+    // after a fault knows each row whatever its values (see TRowCache). A
+    // select already at SQLite's column limit has no room for it: its rows
+    // are then known by their key or values, as a table without a rowid's.
     UnPrepare();
-    if (key_.rowidName.empty()) {
-      Prepare();
-    } else {
-      statement_.Prepare(*database_, WithColumnBeforeFrom(PositionalSqlText(), key_.rowidName));
+    Prepare();
+    if (!key_.rowidName.empty()) {
+      if (sqlite3_column_count(statement_.Handle()) <
+          sqlite3_limit(database_->Handle(), SQLITE_LIMIT_COLUMN, -1)) {
+        statement_.Prepare(*database_, WithColumnBeforeFrom(PositionalSqlText(), key_.rowidName));
+      } else {
+        key_.rowidName.clear();
+      }
     }
     Bind();
     const bool onFirstRow = statement_.Step();

@@ -214,6 +214,8 @@ class TSQLQuery {
   TDataSetState state_ = TDataSetState::dsInactive;
   bool writable_ = false;
   std::string tableName_;
+  // Its rowidName is the one the open select reads, and empty when it reads
+  // none (see Open).
   TTableKey key_;
   std::vector<std::unique_ptr<TField>> fields_;
   TRowCache rows_;

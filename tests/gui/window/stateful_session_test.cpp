@@ -44,6 +44,7 @@
 
 #include "lib/data/sql_query.h"
 #include "lib/data/sqlite3_connection.h"
+#include "lib/figures/shortest_number.h"
 #include "lib/rules/ellipsoid_rules.h"
 #include "lib/rules/str_to_float.h"
 #include "support/database_file.h"
@@ -440,11 +441,16 @@ class Session {
                                           [&](const Row& row) { return row.code == code; }));
   }
 
-  // The number Apply takes from a number box: the stored double while the box
-  // still shows its row's value, else the text the user left.
+  // The number Apply takes from a number box: while the box still shows its
+  // row's value, the stored double's shortest box text read as typed (B
+  // derives from those digits; the double reads back to the last bit), else
+  // the text the user left.
   static std::optional<long double> BoxNumber(const TDBEdit& box, const QString& text) {
     if (const std::optional<TValue> shown = box.ShownFieldValue()) {
-      if (const double* value = std::get_if<double>(&*shown)) return *value;
+      if (const double* value = std::get_if<double>(&*shown)) {
+        if (!std::isfinite(*value)) return std::nullopt;
+        return Number(QString::fromStdString(ShortestBoxText(*value)));
+      }
     }
     return Number(text);
   }
