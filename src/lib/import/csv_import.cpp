@@ -47,8 +47,10 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
 
 // "'07030'", or "'07030' (stored as 7030)" where CODE's type makes it another code.
 std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
-  return "'" + Excerpt(typed) + "'" +
-         (typed == stored ? "" : " (stored as " + Excerpt(stored) + ")");
+  std::string named = "'";
+  named.append(Excerpt(typed)).append("'");
+  if (typed != stored) named.append(" (stored as ").append(Excerpt(stored)).append(")");
+  return named;
 }
 
 // What the first reading decided for each row: its line, and the table's
