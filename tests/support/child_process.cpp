@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/program.h"
+
 void ChildLog::Write(const std::string& line) const {
   std::ofstream(path_, std::ios::app) << line << "\n";
 }
@@ -22,6 +24,7 @@ int RunInChild(const std::function<int()>& body) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    ResetInheritedSignals();
     std::signal(SIGALRM, [](int) { _exit(124); });
     alarm(30);
     int code = 98;
