@@ -14,6 +14,7 @@
 namespace {
 
 [[noreturn]] void Exec(const std::vector<std::string>& argv) {
+  ResetInheritedSignals();
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
@@ -33,6 +34,19 @@ std::string ReadAll(int fd) {
 }
 
 }  // namespace
+
+void ResetInheritedSignals() {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action {};
+    if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
+      action.sa_handler = SIG_DFL;
+      sigaction(signal, &action, nullptr);
+    }
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 CommandResult RunCommand(const std::vector<std::string>& argv, double deadlineSeconds) {
   int out[2];

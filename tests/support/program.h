@@ -20,6 +20,13 @@ struct CommandResult {
 // then SIGKILL five seconds later): the exit code then tells the signal.
 CommandResult RunCommand(const std::vector<std::string>& argv, double deadlineSeconds = 0);
 
+// In a forked child: gives it the signals a program started from a terminal
+// has, whatever the test suite was started with. What survives exec is a
+// signal ignored (SIGHUP under nohup, SIGINT and SIGQUIT in a background
+// job) and the blocked set: each ignored one goes back to its default
+// action and none stays blocked. Handlers are left alone (exec drops them).
+void ResetInheritedSignals();
+
 // Waits up to `seconds` until some process running the executable `program`
 // has `file` open: for a program that another one starts.
 bool WaitUntilAnyProcessOpens(const std::string& program, const std::string& file, double seconds);

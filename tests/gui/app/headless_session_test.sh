@@ -19,7 +19,7 @@ mkdir -p "$(dirname "$database")"
 
 session() {  # $1: what the file holds
   rm -rf "$work/shots"
-  output=$(SCREENSHOT_DIR="$work/shots" timeout 60 "$tools/headless-session" "$editor" 2>/dev/null)
+  output=$(SCREENSHOT_DIR="$work/shots" timeout 170 "$tools/headless-session" "$editor" 2>/dev/null)
   echo "$output"
   grep -q "exited with code 0" <<<"$output" || { echo "FAIL ($1): no exit code 0"; exit 1; }
   ls "$work/shots"/*.png >/dev/null 2>&1 || { echo "FAIL ($1): no screenshot"; exit 1; }

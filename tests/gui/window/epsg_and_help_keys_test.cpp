@@ -18,6 +18,7 @@
 #include "lib/data/sql_query.h"
 #include "lib/proj/epsg_ellipsoids.h"
 #include "lib/proj/proj_library.h"
+#include "support/child_process.h"
 #include "support/database_file.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
@@ -88,7 +89,7 @@ class EpsgAndHelpKeysTest : public ::testing::Test {
 // New entry with EPSG's GRS 1980, and Apply stores its a and 1/f bit for
 // bit, with B derived.
 TEST_F(EpsgAndHelpKeysTest, TypingACodeAndEnterAddsGrs1980BitForBit) {
-  ReloadProjLibraryForTesting(kProjSoname);  // unloads what an earlier test loaded
+  if (RanInAFreshProcess()) return;  // one where no earlier test mapped PROJ
   Start();
   ASSERT_FALSE(ProjLibraryMapped());
   NewFromEpsg([](TEpsgDialog* dialog) {

@@ -10,6 +10,7 @@
 
 #include "gui/window/details_dialog.h"
 #include "lib/proj/proj_library.h"
+#include "support/child_process.h"
 #include "support/dialogs.h"
 #include "support/editor_session.h"
 #include "support/own_dialogs.h"
@@ -59,7 +60,7 @@ class EpsgComparisonTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(EpsgComparisonTest, EachRowOfAnEpsgCodeGetsOneLineAndOthersNone) {
-  ReloadProjLibraryForTesting(kProjSoname);  // unloads what an earlier test loaded
+  if (RanInAFreshProcess()) return;  // one where no earlier test mapped PROJ
   session.CreateTableWithRows(kRows);
   form = session.Start();
   EXPECT_EQ(EpsgLine(), "(none)");
