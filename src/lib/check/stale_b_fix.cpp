@@ -138,6 +138,21 @@ std::vector<TFinding> Write(const TPlainDatabase& file, const std::string& rowid
   return failed;
 }
 
+// Whether every planned row holds its new B now: the re-read after a commit
+// that SQLite reported as failed.
+bool AllHoldTheirNewB(const TPlainDatabase& file, const std::string& rowidAlias,
+                      const std::vector<TPlannedChange>& planned) {
+  TPlainStatement reread(file, "SELECT B FROM ELLIPSOIDS WHERE " + rowidAlias + " = ?1");
+  for (const TPlannedChange& plan : planned) {
+    sqlite3_reset(reread.Handle());
+    sqlite3_bind_int64(reread.Handle(), 1, plan.rowid);
+    if (!reread.Step() || sqlite3_column_type(reread.Handle(), 0) != SQLITE_FLOAT ||
+        sqlite3_column_double(reread.Handle(), 0) != plan.change.newB)
+      return false;
+  }
+  return true;
+}
+
 void Sort(std::vector<TFinding>& findings) {
   std::stable_sort(findings.begin(), findings.end(),
                    [](const TFinding& a, const TFinding& b) { return a.position < b.position; });
@@ -183,6 +198,6 @@ TStaleBFix FixStaleSemiMinorAxes(const std::string& database, const TStaleBFixOp
     Sort(fix.failedWrites);
     return fix;
   }
-  session.Commit();
+  session.Commit([&] { return AllHoldTheirNewB(session.File(), rowidAlias, scan.planned); });
   return fix;
 }

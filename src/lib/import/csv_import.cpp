@@ -243,6 +243,6 @@ TImportResult ImportCsv(const TImportRequest& request,
                     });
   if (const std::string difference = RereadDifference(database, inserted); !difference.empty())
     refuse(difference);
-  session.Commit();
+  session.Commit([&] { return RereadDifference(database, inserted).empty(); });
   return std::move(result);
 }

@@ -180,7 +180,10 @@ TRestoreResult WriteRows(const std::string& path, const std::string& code, const
     result.outcome = TRestoreOutcome::WriteRefused;
     return result;
   }
-  session.Commit();
+  session.Commit([&] {
+    return SortedKeys(RowsOfCode(session.File(), code), result.columns) ==
+           SortedKeys(found, result.columns);
+  });
   return result;
 }
 

@@ -35,3 +35,18 @@ std::string TWriteSession::ChangeDifference(long expected, const std::string& wh
   return what + " changed " + std::to_string(changed) + (changed == 1 ? " row" : " rows") +
          ", not " + std::to_string(expected) + " (a trigger?)";
 }
+
+void TWriteSession::Commit(const std::function<bool()>& written) const {
+  try {
+    file_.Exec("COMMIT");
+  } catch (const TSqliteError&) {
+    if (sqlite3_get_autocommit(file_.Handle()) == 0)
+      sqlite3_exec(file_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    bool in = false;
+    try {
+      in = written();
+    } catch (const std::exception&) {
+    }
+    if (!in) throw;
+  }
+}

@@ -16,9 +16,10 @@
 //   session.BeginRead(); ...decide...; session.EndRead();
 //   session.TakeSafetyCopy();
 //   session.BeginWrite(); ...statements, each checked...; re-read;
-//   session.Commit();                   // or Rollback()
+//   session.Commit(rereadShowsTheChange);   // or Rollback()
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "lib/plain_sqlite/plain_sqlite.h"
@@ -51,7 +52,13 @@ class TWriteSession {
   // "" when the statement run last changed `expected` rows; otherwise
   // "WHAT changed N rows, not EXPECTED (a trigger?)".
   std::string ChangeDifference(long expected, const std::string& what) const;
-  void Commit() const { file_.Exec("COMMIT"); }
+  // Commits. A commit SQLite reports as failed may still have put the change
+  // in the file (a sync that failed after the journal was already finished
+  // with): then what is open of the transaction is rolled back, and
+  // `written`, the caller's re-read of what it wrote, tells which is true.
+  // Returns when the change is in the file; otherwise throws the commit's
+  // error (nothing of the change is in the file).
+  void Commit(const std::function<bool()>& written) const;
   void Rollback() const { file_.Exec("ROLLBACK"); }
 
  private:
