@@ -10,6 +10,9 @@
 //                                  operation
 //   ELLIPSOID_TEST_FAULT_COUNT=F   F receives the number of operations counted
 //                                  when the process exits
+//   ELLIPSOID_TEST_PAUSE_OPENING=T the first open of a path that contains T
+//   ELLIPSOID_TEST_PAUSE_MARK=M    waits: it creates M.paused, then goes on once
+//                                  M.go exists (a test acts in between)
 //
 // Without ELLIPSOID_TEST_FAULT_AT nothing fails. Writes outside SQLite (a
 // program's own files) are neither counted nor undone.
@@ -33,6 +36,8 @@ sqlite3_vfs vfs;
 long counted = 0;
 long faultAt = 0;
 bool powerLoss = false;
+const char* pauseOpening = nullptr;
+const char* pauseMark = nullptr;
 
 // What a power loss takes back of a file: its size at its last sync, and the
 // bytes each later write or truncate replaced, oldest first.
@@ -173,8 +178,20 @@ const sqlite3_io_methods kMethods = {2,
                                      nullptr,
                                      nullptr};
 
+// Holds the program at the open the test asked for, once.
+void PauseIfAsked(const char* name) {
+  if (pauseOpening == nullptr || pauseMark == nullptr || name == nullptr ||
+      std::strstr(name, pauseOpening) == nullptr)
+    return;
+  pauseOpening = nullptr;
+  const std::string mark = pauseMark;
+  close(open((mark + ".paused").c_str(), O_WRONLY | O_CREAT, 0600));
+  while (access((mark + ".go").c_str(), F_OK) != 0) usleep(1000);
+}
+
 int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
   TFile* own = reinterpret_cast<TFile*>(file);
+  PauseIfAsked(name);
   own->base.pMethods = nullptr;
   if (Fails()) return SQLITE_CANTOPEN;
   own->real = static_cast<sqlite3_file*>(sqlite3_malloc(real->szOsFile));
@@ -245,6 +262,8 @@ __attribute__((constructor)) void Register() {
   const char* kind = std::getenv("ELLIPSOID_TEST_FAULT");
   faultAt = at != nullptr ? std::atol(at) : 0;
   powerLoss = kind != nullptr && std::strcmp(kind, "power") == 0;
+  pauseOpening = std::getenv("ELLIPSOID_TEST_PAUSE_OPENING");
+  pauseMark = std::getenv("ELLIPSOID_TEST_PAUSE_MARK");
   vfs = *real;
   vfs.szOsFile = sizeof(TFile);
   vfs.zName = "ellipsoid-test-faults";

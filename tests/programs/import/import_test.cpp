@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -471,4 +472,63 @@ TEST_F(ImportTest, FileBytesReachTheTerminalOnlyEscapedAndANulIsRefused) {
       << dryRun.output;
   EXPECT_EQ(RunProgram(kImport, {good}).exitCode, 0);
   EXPECT_EQ(Stored(home.Database()).back(), Entry(name, code, "6378137", "298.3"));
+}
+
+// A refused record is named by the line it begins on, whatever came before
+// it; the header is refused by its own line. Nothing is written.
+TEST_F(ImportTest, ARefusedRecordIsNamedByTheLineItBeginsOn) {
+  const std::string before = FileBytes(home.Database());
+  const struct {
+    std::string csv, refusal;
+  } cases[] = {
+      {"NAME,CODE,A,INV_F\n\"Two\nlines\",1,6378137,298.3\nLow,2,63,298.3\n",
+       "4: A '63' is not above 6,377,000 m"},
+      {"NAME,CODE,A,INV_F\nOk,1,6378137,298.3\nBad\xff\xfe,2,6378137,298.3\n",
+       "3: a field that is not UTF-8 text"},
+      {"NAME,CODE,A,INV_F,code\nOk,1,6378137,298.3,2\n",
+       "1: the header names the column CODE twice"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    const std::string csv = Csv(text);
+    const CommandResult result = RunProgram(kImport, {csv});
+    EXPECT_EQ(result.exitCode, 1) << text;
+    EXPECT_EQ(result.errors.substr(0, result.errors.find('\n')),
+              "ellipsoid-editor-import: " + csv + ":" + refusal)
+        << result.errors;
+    EXPECT_TRUE(FileBytes(home.Database()) == before) << text;
+  }
+}
+
+// The file is read again to be inserted: one that changed after it was
+// decided on (cut short while the safety copy was taken) writes nothing.
+TEST_F(ImportTest, AFileCutShortWhileTheCopyIsTakenWritesNothing) {
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\nOne,2001,6378137,298.3\nTwo,2002,6378137,298.3\n");
+  const std::string mark = home.File("pause");
+  setenv("LD_PRELOAD", ELLIPSOID_FAULT_VFS, 1);
+  setenv("ELLIPSOID_TEST_PAUSE_OPENING", "/backups/.", 1);
+  setenv("ELLIPSOID_TEST_PAUSE_MARK", mark.c_str(), 1);
+  CommandResult result{};
+  std::thread import([&] { result = RunProgram(kImport, {csv}); });
+  // The import creates the mark when it begins the copy, and waits.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!std::filesystem::exists(mark + ".paused") && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const bool paused = std::filesystem::exists(mark + ".paused");
+  WriteFile(csv, "NAME,CODE,A,INV_F\nOne,2001,6378137,298.3\n");
+  WriteFile(mark + ".go", "");
+  import.join();
+  for (const char* name :
+       {"LD_PRELOAD", "ELLIPSOID_TEST_PAUSE_OPENING", "ELLIPSOID_TEST_PAUSE_MARK"})
+    unsetenv(name);
+  ASSERT_TRUE(paused) << "the copy was never begun: " << result.errors;
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.errors,
+            "ellipsoid-editor-import: " + csv + " changed while it was read; nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
+  // The next import of the file as it is now goes in.
+  EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
+  EXPECT_EQ(Stored(home.Database()).size(), 2u);
 }
