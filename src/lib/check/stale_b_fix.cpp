@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lib/check/table_checks.h"
+#include "lib/figures/stored_semi_minor_axis.h"
 #include "lib/user_database/code_form.h"
 #include "lib/user_database/read_session.h"
 #include "lib/user_database/row_key.h"
@@ -93,7 +94,10 @@ TScan Scan(const TPlainDatabase& file, const TStaleBFixOptions& options, const T
       scan.left.push_back(FindingOf(row, "stale-b", detail));
       continue;
     }
-    scan.planned.push_back({{row.position, row.code, row.name, row.b.number, *derived},
+    // The B Apply would write for this row, not the checker's derivation
+    // from the binary doubles (within the tolerance of it).
+    const double newB = SemiMinorAxisOfStored(row.a.number, row.invF.number);
+    scan.planned.push_back({{row.position, row.code, row.name, row.b.number, newB},
                             rowidAlias.empty() ? 0 : sqlite3_value_int64(reader.Value(5)),
                             TOwnedValue(sqlite3_value_dup(reader.Value(3)))});
   }

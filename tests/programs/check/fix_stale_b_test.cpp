@@ -393,3 +393,18 @@ TEST_F(FixStaleB, WithoutProjsDatabaseItSaysTheRowsWereNotComparedWithEpsg) {
   // With PROJ's database the same row is left as it is.
   EXPECT_EQ(Check({"--fix-stale-b", "--dry-run"}).exitCode, 1);
 }
+
+// The fix writes the B Apply writes for the same untouched row: derived from
+// the digits that give each stored double back, not from the doubles' binary
+// values. Everest 1830's published figures give 6356075.41314024
+// (0x1.83f1ada70e3c3p+22); its binary neighbour ...c2p+22 is one unit below.
+TEST_F(FixStaleB, WritesTheBApplyWritesForTheStoredFigures) {
+  WriteTable(kTable,
+             "('Everest 1830', '7015', 6377276.345, "
+             "6356075.4, 300.8017)");
+  const CommandResult fixed = Check({"--fix-stale-b"});
+  EXPECT_EQ(fixed.exitCode, 0) << fixed.errors;
+  EXPECT_EQ(QueryValue(home.Database(), "SELECT printf('%!.17g', B) FROM ELLIPSOIDS"),
+            "6356075.4131402401");
+  EXPECT_EQ(QueryDouble(home.Database(), "SELECT B FROM ELLIPSOIDS"), 0x1.83f1ada70e3c3p+22);
+}
