@@ -19,9 +19,15 @@ mkdir -p "$(dirname "$database")"
 
 session() {  # $1: what the file holds
   rm -rf "$work/shots"
-  output=$(SCREENSHOT_DIR="$work/shots" timeout 170 "$tools/headless-session" "$editor" 2>/dev/null)
+  local status=0
+  output=$(SCREENSHOT_DIR="$work/shots" timeout 170 "$tools/headless-session" "$editor" \
+    2>"$work/errors") || status=$?
   echo "$output"
-  grep -q "exited with code 0" <<<"$output" || { echo "FAIL ($1): no exit code 0"; exit 1; }
+  if [[ $status -ne 0 ]] || ! grep -q "exited with code 0" <<<"$output"; then
+    echo "FAIL ($1): no exit code 0 (the session's standard error follows)"
+    cat "$work/errors"
+    exit 1
+  fi
   ls "$work/shots"/*.png >/dev/null 2>&1 || { echo "FAIL ($1): no screenshot"; exit 1; }
 }
 
