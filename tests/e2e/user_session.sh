@@ -19,24 +19,49 @@ database="$XDG_DATA_HOME/ellipsoid-editor/datums.s3db"
 mkdir -p "$(dirname "$database")"
 sqlite3 "$database" < "$sample_sql"
 
-display=:$((200 + RANDOM % 200))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it accepts
+# connections.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "SKIP: Xvfb did not start"; exit 77; }
+display=$(timeout 120 head -n 1 "$work/display" || true)
+[[ -n "$display" ]] || { echo "SKIP: Xvfb did not start"; exit 77; }
+export DISPLAY=:$display
 
-# Clicks the point (x, y) of the editor's window.
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
-type_text() { xdotool type --delay 20 "$1"; sleep 0.2; }
+# Every wait is for a sign from the editor (its window mapped and focused, a
+# dialog shown, the file changed, the program ended), so that a busy machine
+# only makes the session slower; the bounds are for an editor that hangs. X
+# delivers the clicks and keys to the focused window in order.
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+type_text() { xdotool type --delay 20 "$1"; }
+running() { kill -0 "$editor_pid" 2>/dev/null; }
+# Waits up to two minutes until the query gives the expected answer.
+wait_for_file() {
+  for _ in $(seq 1200); do
+    [[ $(sqlite3 "$database" "$1" 2>/dev/null) == "$2" ]] && return 0
+    running || break
+    sleep 0.1
+  done
+  [[ $(sqlite3 "$database" "$1" 2>/dev/null) == "$2" ]]
+}
 
 start_editor() {
   "$editor" &
   editor_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1)
-  sleep 0.5
+  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Set Ellipsoid$' | head -n 1)
+  timeout 60 xdotool windowfocus --sync "$window"
 }
+# Gives the closing click again until the editor ends: a click the editor was
+# not yet ready for is lost.
 finish_editor() {
+  for _ in $(seq 120); do
+    running || break
+    click "$1" "$2" >/dev/null 2>&1 || true
+    for _ in $(seq 10); do
+      running || break
+      sleep 0.1
+    done
+  done
   local status=0
   wait "$editor_pid" || status=$?
   [[ $status -eq 0 ]] || { echo "FAIL: the editor exited with $status"; exit 1; }
@@ -51,22 +76,20 @@ click 169 58; type_text "9100"
 click 226 140; type_text "6378388"
 click 225 177; type_text "297.5"
 click 290 251                      # Apply
-click 396 251                      # OK
-finish_editor
-[[ $(sql "SELECT NAME || '|' || A || '|' || INV_F FROM ELLIPSOIDS WHERE CODE = '9100'") == "E2E Ellipsoid|6378388.0|297.5" ]] \
-  || { echo "FAIL: the new row is not in the file"; exit 1; }
+wait_for_file "SELECT NAME || '|' || A || '|' || INV_F FROM ELLIPSOIDS WHERE CODE = '9100'" \
+  "E2E Ellipsoid|6378388.0|297.5" || { echo "FAIL: the new row is not in the file"; exit 1; }
+finish_editor 396 251              # OK
 
 # 2. Delete the second ellipsoid, confirming the Thai question with Enter;
 #    then close with Cancel.
 start_editor
 click 520 20                       # Next
 click 178 251                      # Delete...
-sleep 0.5
-xdotool key Return
-sleep 0.5
-click 493 251                      # Cancel
-finish_editor
-[[ $(sql "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1025'") == 0 ]] || { echo "FAIL: 1025 not deleted"; exit 1; }
+question=$(timeout 120 xdotool search --sync --onlyvisible --name '^คำเตือน$' | head -n 1)
+timeout 60 xdotool windowfocus --sync "$question" key Return
+wait_for_file "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = '1025'" 0 ||
+  { echo "FAIL: 1025 not deleted"; exit 1; }
+finish_editor 493 251              # Cancel
 [[ $(sql "SELECT COUNT(*) FROM ELLIPSOIDS") == 49 ]] || { echo "FAIL: wrong row count"; exit 1; }
 [[ $(sql "PRAGMA integrity_check") == ok ]] || { echo "FAIL: integrity"; exit 1; }
 echo "PASS"
