@@ -60,6 +60,9 @@ TCodeForm::TCodeForm(const TPlainDatabase& file)
     : affinity_(CodeAffinity(file)), store_(file, PreparedStore(file, affinity_)) {}
 
 std::string TCodeForm::Stored(const std::string& typed) {
+  // A text stays text in a column of TEXT affinity or of none, and its text
+  // is itself: only a numeric affinity can make it another code.
+  if (affinity_ == TAffinity::Text || affinity_ == TAffinity::Blob) return typed;
   sqlite3_reset(store_.Handle());
   store_.BindText(1, typed);
   store_.Step();

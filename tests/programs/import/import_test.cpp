@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -281,8 +282,11 @@ TEST_F(ImportTest, KilledMidRunTheFileIsAsItWasAndTheNextImportGoesIn) {
     RunningProgram import({kImport, path});
     // Killed once rows it inserted have reached the database file itself
     // (SQLite's cache spilled), not only its journal.
+    // A busy machine only makes the wait longer; the bound is for an
+    // import that hangs.
     bool written = false;
-    for (int wait = 0; wait < 5000 && !written; ++wait) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(100);
+    while (!written && std::chrono::steady_clock::now() < deadline) {
       written = std::filesystem::exists(home.Database()) &&
                 std::filesystem::file_size(home.Database()) > before.size();
       if (!written) usleep(2000);
@@ -422,12 +426,23 @@ TEST_F(ImportTest, ARecordOverOneMebibyteIsRefusedByItsLineWithoutFillingMemory)
 
   // 50 MiB on one line, a quoted field just over the bound across two
   // lines, and a row after them, named by its own line.
-  const std::string csv =
-      Csv("NAME,CODE,A,INV_F\n"
-          "Big,2001,6378137," +
-          std::string(50 * bound, '9') + "\n" +                               // 2
-          "\"Long\n" + std::string(bound, 'y') + "\",2002,6378137,298.3\n" +  // 3-4
-          "Bad,2003,6378137,x\n");                                            // 5
+  // Written a mebibyte at a time: the test holds none of it, so that each
+  // measured program starts from the same test process.
+  const std::string csv = home.File("long.csv");
+  {
+    std::ofstream out(csv, std::ios::binary);
+    out << "NAME,CODE,A,INV_F\nBig,2001,6378137,";
+    const std::string nines(bound, '9');
+    for (int mebibyte = 0; mebibyte < 50; ++mebibyte) out << nines;  // 2
+    out << "\n\"Long\n"
+        << std::string(bound, 'y') << "\",2002,6378137,298.3\n"  // 3-4
+        << "Bad,2003,6378137,x\n";                               // 5
+  }
+  // The same import of a file of a few lines is the floor: a child starts
+  // from the test's own memory, which a sanitizer makes large.
+  const long floor =
+      ImportMeasured(Csv("NAME,CODE,A,INV_F\nBad,2003,6378137,x\n"), home.File("log-floor"))
+          .peakMebibytes;
   result = ImportMeasured(csv, home.File("log2"));
   EXPECT_EQ(result.exitCode, 1);
   const std::string q = "ellipsoid-editor-import: " + csv + ":";
@@ -435,7 +450,9 @@ TEST_F(ImportTest, ARecordOverOneMebibyteIsRefusedByItsLineWithoutFillingMemory)
                                "5: INV_F 'x' is not a number (\".\" before decimals)\n"
                                "ellipsoid-editor-import: 3 rows refused; nothing written to " +
                                home.Database() + "\n");
-  EXPECT_LT(result.peakMebibytes, 30) << "the import held the long line";
+  EXPECT_LT(result.peakMebibytes - floor, 20)
+      << "the import held the long line (" << result.peakMebibytes << " MiB, " << floor
+      << " MiB for a small file)";
   EXPECT_TRUE(FileBytes(home.Database()) == before);
 }
 
