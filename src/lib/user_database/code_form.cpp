@@ -18,27 +18,17 @@ TAffinity CodeAffinity(const TPlainDatabase& file) {
   return AffinityOfDeclaredType(type != nullptr ? type : "");
 }
 
-// The temporary table's declaration: a type name of the affinity alone, never
-// the schema's own text.
-const char* TypeNameOf(TAffinity affinity) {
-  switch (affinity) {
-    case TAffinity::Integer:
-      return "INTEGER";
-    case TAffinity::Text:
-      return "TEXT";
-    case TAffinity::Real:
-      return "REAL";
-    case TAffinity::Numeric:
-      return "NUMERIC";
-    case TAffinity::Blob:
-      break;
-  }
-  return "";
+// The temporary table's declaration: the type name of a numeric affinity,
+// never the schema's own text.
+const char* NumericTypeNameOf(TAffinity affinity) {
+  return affinity == TAffinity::Integer ? "INTEGER"
+         : affinity == TAffinity::Real  ? "REAL"
+                                        : "NUMERIC";
 }
 
 std::string PreparedStore(const TPlainDatabase& file, TAffinity affinity) {
   file.Exec(("CREATE TEMP TABLE IF NOT EXISTS \"code form\" (CODE " +
-             std::string(TypeNameOf(affinity)) + ")")
+             std::string(NumericTypeNameOf(affinity)) + ")")
                 .c_str());
   return "REPLACE INTO temp.\"code form\" (rowid, CODE) VALUES (1, ?1) RETURNING CAST(CODE AS "
          "TEXT)";
@@ -56,19 +46,21 @@ TAffinity AffinityOfDeclaredType(const std::string& type) {
   return TAffinity::Numeric;
 }
 
-TCodeForm::TCodeForm(const TPlainDatabase& file)
-    : affinity_(CodeAffinity(file)), store_(file, PreparedStore(file, affinity_)) {}
+TCodeForm::TCodeForm(const TPlainDatabase& file) : affinity_(CodeAffinity(file)) {
+  if (affinity_ != TAffinity::Text && affinity_ != TAffinity::Blob)
+    store_ = std::make_unique<TPlainStatement>(file, PreparedStore(file, affinity_));
+}
 
 std::string TCodeForm::Stored(const std::string& typed) {
   // A text stays text in a column of TEXT affinity or of none, and its text
   // is itself: only a numeric affinity can make it another code.
-  if (affinity_ == TAffinity::Text || affinity_ == TAffinity::Blob) return typed;
-  sqlite3_reset(store_.Handle());
-  store_.BindText(1, typed);
-  store_.Step();
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(store_.Handle(), 0));
+  if (!store_) return typed;
+  sqlite3_reset(store_->Handle());
+  store_->BindText(1, typed);
+  store_->Step();
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(store_->Handle(), 0));
   std::string stored(text != nullptr ? text : "",
-                     std::size_t(sqlite3_column_bytes(store_.Handle(), 0)));
-  store_.Run();  // a RETURNING statement writes when stepped to its end
+                     std::size_t(sqlite3_column_bytes(store_->Handle(), 0)));
+  store_->Run();  // a RETURNING statement writes when stepped to its end
   return stored;
 }

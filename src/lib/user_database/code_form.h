@@ -7,6 +7,7 @@
 // and stays '07030' in a TEXT one.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "lib/plain_sqlite/plain_sqlite.h"
@@ -23,8 +24,9 @@ class TCodeForm {
  public:
   // Reads CODE's declared type from `file`'s schema (a column of a view, or
   // a table SQLite cannot describe, has none: codes are then kept as typed).
-  // Keeps a one-row table of that affinity in the connection's temporary
-  // database, which never touches the file itself; `file` must outlive this.
+  // For a numeric affinity, keeps a one-row table of that affinity in the
+  // connection's temporary database, which never touches the file itself;
+  // `file` must outlive this.
   explicit TCodeForm(const TPlainDatabase& file);
   TCodeForm(const TCodeForm&) = delete;
   TCodeForm& operator=(const TCodeForm&) = delete;
@@ -35,5 +37,5 @@ class TCodeForm {
 
  private:
   TAffinity affinity_;
-  TPlainStatement store_;
+  std::unique_ptr<TPlainStatement> store_;  // only for a numeric affinity
 };
