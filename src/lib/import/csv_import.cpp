@@ -71,11 +71,13 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
   TImportResult& result = decision.result;
   if (!reader.Next(record)) {
     result.refused.push_back({1, "the file is empty: the header NAME,CODE,A,B,INV_F is missing"});
+    result.headerRefused = true;
     return decision;
   }
   const THeader header = ReadHeader(record);
   if (!header.columns) {
     result.refused.push_back({record.line, header.refusal});
+    result.headerRefused = true;
     return decision;
   }
   while (reader.Next(record)) {

@@ -36,6 +36,7 @@ struct TImportResult {
   long rows = 0;                       // the rows inserted, or that would be
   long replaced = 0;                   // the table's rows deleted for them, or that would be
   std::vector<TRefusedLine> refused;   // in the file's order; nothing written when any
+  bool headerRefused = false;          // the one refusal is of the header, no row
   std::vector<std::string> copyNotes;  // what the safety copy had to say
   std::string copyPath;                // the copy that holds the file as it was
 };

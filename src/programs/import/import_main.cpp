@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
       Complain(kProgram,
                request.csv + ":" + std::to_string(refused.line) + ": " + Escaped(refused.reason));
     if (!result.refused.empty()) {
-      Complain(kProgram, RowCount(long(result.refused.size())) + " refused; nothing written to " +
-                             request.database);
+      Complain(kProgram,
+               (result.headerRefused ? std::string("the header refused")
+                                     : RowCount(long(result.refused.size())) + " refused") +
+                   "; nothing written to " + request.database);
       return 1;
     }
     for (const std::string& note : result.copyNotes) std::cout << note << "\n";
