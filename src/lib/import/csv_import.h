@@ -41,11 +41,24 @@ struct TImportResult {
   std::string copyPath;                // the copy that holds the file as it was
 };
 
-// A row the import inserts (or would), with the table's rows it replaces.
+// A value of a row the table holds now: NULL, a number or a text.
+struct TTableValue {
+  bool isNull = false;
+  bool isNumber = false;
+  double number = 0;
+  std::string text;  // as SQLite renders it; empty when NULL
+};
+struct TTableRow {
+  TTableValue name, a, b, invF;
+};
+
+// A row the import inserts (or would), with the table's rows it replaces;
+// those rows themselves in a dry run alone, in the table's order.
 struct TImportedLine {
   long line;
   const TImportedRow& row;
   long replaces;
+  std::vector<TTableRow> replacedRows;
 };
 
 // Runs the import; calls `report` for each row to be inserted, in the

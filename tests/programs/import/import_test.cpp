@@ -201,6 +201,8 @@ TEST_F(ImportTest, ReplaceDeletesEveryRowOfTheCodeAndDryRunWritesNothing) {
   EXPECT_EQ(dryRun.output,
             "line 2: 7030 (WGS 84 (G1762)): A 6378137 m, INV_F 298.257223563, B "
             "6356752.314245179 m, replacing 2 rows\n"
+            "  replaces NAME 'WGS 84' → 'WGS 84 (G1762)'\n"
+            "  replaces NAME 'WGS 84' → 'WGS 84 (G1762)'\n"
             "line 3: 2001 (New): A 6378136.6 m, INV_F 298.25642, B 6356751.857971648 m\n"
             "2 rows would be inserted into " +
                 home.Database() + " (replacing 2 rows); nothing written\n");
@@ -683,4 +685,35 @@ TEST_F(ImportTest, AHeaderItCannotReadIsNamedAsSuchAndNoRowIsCounted) {
                                  home.Database() + "\n");
     EXPECT_TRUE(FileBytes(home.Database()) == before) << text;
   }
+}
+
+TEST_F(ImportTest, ADryRunShowsEachReplacedRowsChangesWithTheirDeltas) {
+  // Rows of one code that differ from the file's in A, INV_F, B alone, in
+  // nothing, in a NULL name and a text INV_F.
+  ExecSql(home.Database(),
+          "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793, "
+          "298.257223563);"
+          "INSERT INTO ELLIPSOIDS VALUES ('Hayford', '7022', 6378388.5, 6356912, 297);"
+          "INSERT INTO ELLIPSOIDS VALUES (NULL, '7022', 6378388, 6356911.9461279465, 'x');");
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "WGS 84,7030,6378137,298.257223563\n"
+          "Hayford,7022,6378388,297.0000000000001\n");
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", "--replace", csv});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_EQ(dryRun.output,
+            "line 2: 7030 (WGS 84): A 6378137 m, INV_F 298.257223563, B 6356752.314245179 m, "
+            "replacing 2 rows\n"
+            "  replaces a row that holds the same values\n"
+            "  replaces a row that holds the same values\n"
+            "line 3: 7022 (Hayford): A 6378388 m, INV_F 297.0000000000001, B 6356911.9461279465 m, "
+            "replacing 2 rows\n"
+            "  replaces A 6378388.5 m → 6378388 m (Δa -0.5 m), INV_F 297 → 297.0000000000001 "
+            "(Δ(1/f) +1.1368683772161603E-13), B 6356912 m → 6356911.9461279465 m\n"
+            "  replaces NAME NULL → 'Hayford', INV_F 'x' → 297.0000000000001\n"
+            "2 rows would be inserted into " +
+                home.Database() + " (replacing 4 rows); nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_TRUE(home.CopyNames().empty());
 }
