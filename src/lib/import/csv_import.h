@@ -33,10 +33,14 @@ struct TRefusedLine {
 };
 
 struct TImportResult {
-  long rows = 0;                       // the rows inserted, or that would be
-  long replaced = 0;                   // the table's rows deleted for them, or that would be
-  std::vector<TRefusedLine> refused;   // in the file's order; nothing written when any
-  bool headerRefused = false;          // the one refusal is of the header, no row
+  long rows = 0;                      // the rows inserted, or that would be
+  long replaced = 0;                  // the table's rows deleted for them, or that would be
+  std::vector<TRefusedLine> refused;  // in the file's order; nothing written when any
+  bool headerRefused = false;         // the one refusal is of the header, no row
+  // Lines whose code differs from one the table holds only by leading zeros
+  // (7030 where the table has 07030): inserted as a code of their own, but a
+  // spreadsheet may have dropped the zeros.
+  std::vector<TRefusedLine> notes;
   std::vector<std::string> copyNotes;  // what the safety copy had to say
   std::string copyPath;                // the copy that holds the file as it was
 };

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
                    "; nothing written to " + request.database);
       return 1;
     }
+    for (const TRefusedLine& note : result.notes)
+      std::cout << request.csv << ":" << note.line << ": note: " << Escaped(note.reason) << "\n";
     for (const std::string& note : result.copyNotes) std::cout << note << "\n";
     const std::string replaced =
         result.replaced > 0 ? " (replacing " + RowCount(result.replaced) + ")" : "";

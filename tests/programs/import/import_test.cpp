@@ -717,3 +717,35 @@ TEST_F(ImportTest, ADryRunShowsEachReplacedRowsChangesWithTheirDeltas) {
   EXPECT_TRUE(FileBytes(home.Database()) == before);
   EXPECT_TRUE(home.CopyNames().empty());
 }
+
+TEST_F(ImportTest, ACodeThatDiffersFromAStoredOneOnlyByLeadingZerosIsANote) {
+  // A TEXT column keeps the zeros: 7030 and 07030 are two codes there, and
+  // the file's 7030 most likely lost its zeros in a spreadsheet.
+  ExecSql(home.Database(),
+          "DELETE FROM ELLIPSOIDS; INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '07030', 6378137, "
+          "6356752.3142451793, 298.257223563), ('Hayford', '7022', 6378388, 6356911.9461279465, "
+          "297)");
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "WGS 84,7030,6378137,298.257223563\n"
+          "Hayford,007022,6378388,297\n"
+          "Other,7031,6378137,298.3\n");
+  const std::string p = csv + ":";
+  const std::string notes =
+      p +
+      "2: note: the code '7030' differs from the table's '07030' only by leading zeros (a "
+      "spreadsheet drops them); it is imported as a code of its own\n" +
+      p +
+      "3: note: the code '007022' differs from the table's '7022' only by leading zeros (a "
+      "spreadsheet drops them); it is imported as a code of its own\n";
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", csv});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_NE(dryRun.output.find("\n" + notes), std::string::npos) << dryRun.output;
+  const CommandResult in = RunProgram(kImport, {csv});
+  EXPECT_EQ(in.exitCode, 0) << in.errors;
+  EXPECT_TRUE(in.output.starts_with(notes)) << in.output;
+  const std::vector<StoredRow> rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2].code, "7030");
+  EXPECT_EQ(rows[3].code, "007022");
+}
