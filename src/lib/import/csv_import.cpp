@@ -45,6 +45,14 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
   return rows;
 }
 
+// A code of digits without its leading zeros (one digit kept); any other
+// code as it is: what a spreadsheet makes of a code it reads as a number.
+std::string WithoutLeadingZeros(const std::string& code) {
+  if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) return code;
+  const std::size_t first = code.find_first_not_of('0');
+  return first == std::string::npos ? "0" : code.substr(first);
+}
+
 // "'07030'", or "'07030' (stored as 7030)" where CODE's type makes it another code.
 std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
   std::string named = "'";
@@ -64,6 +72,9 @@ struct TDecision {
 // Reads the whole file and decides on every row; the table is only read.
 TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, TCodeForm& form) {
   const std::unordered_map<std::string, long> inTable = CodesInTable(database);
+  std::unordered_map<std::string, std::string> tableCodeByDigits;
+  for (const auto& [code, rows] : inTable)
+    tableCodeByDigits.emplace(WithoutLeadingZeros(code), code);
   const TCsvFile file = OpenCsv(request.csv);
   TCsvReader reader(file.get());
   TCsvRecord record;
@@ -104,6 +115,12 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
       }
       result.replaced += held->second;
       decision.replacedByCode.emplace(code, held->second);
+    } else if (const auto zeros = tableCodeByDigits.find(WithoutLeadingZeros(code));
+               zeros != tableCodeByDigits.end()) {
+      result.notes.push_back({record.line, "the code " + named + " differs from the table's '" +
+                                               Excerpt(zeros->second) +
+                                               "' only by leading zeros (a spreadsheet drops "
+                                               "them); it is imported as a code of its own"});
     }
     ++result.rows;
   }
@@ -172,6 +189,26 @@ std::string RereadDifference(const TPlainDatabase& database,
   return "";
 }
 
+// The table's rows with `code` as stored, in the table's order.
+std::vector<TTableRow> RowsWithCode(TPlainStatement& rows, const std::string& code) {
+  sqlite3_reset(rows.Handle());
+  rows.BindText(1, code);
+  const auto value = [&](int column) {
+    TTableValue read;
+    const int type = sqlite3_column_type(rows.Handle(), column);
+    read.isNull = type == SQLITE_NULL;
+    read.isNumber = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    read.number = sqlite3_column_double(rows.Handle(), column);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(rows.Handle(), column));
+    read.text.assign(bytes != nullptr ? bytes : "",
+                     std::size_t(sqlite3_column_bytes(rows.Handle(), column)));
+    return read;
+  };
+  std::vector<TTableRow> found;
+  while (rows.Step()) found.push_back({value(0), value(1), value(2), value(3)});
+  return found;
+}
+
 }  // namespace
 
 TImportResult ImportCsv(const TImportRequest& request,
@@ -184,11 +221,17 @@ TImportResult ImportCsv(const TImportRequest& request,
     const TReadSession reading(request.database);
     TCodeForm form(reading.File());
     TDecision decision = Decide(request, reading.File(), form);
-    if (decision.result.refused.empty() && decision.result.rows > 0)
-      ForEachDecidedRow(request, decision, form,
-                        [&](long line, const TImportedRow& row, const std::string& code) {
-                          report({line, row, replaces(decision, code)});
-                        });
+    if (decision.result.refused.empty() && decision.result.rows > 0) {
+      TPlainStatement replaced(reading.File(), "SELECT NAME, A, B, INV_F FROM ELLIPSOIDS WHERE " +
+                                                   std::string(kCodeText) + " = ?1");
+      ForEachDecidedRow(
+          request, decision, form,
+          [&](long line, const TImportedRow& row, const std::string& code) {
+            const long count = replaces(decision, code);
+            report({line, row, count,
+                    count > 0 ? RowsWithCode(replaced, code) : std::vector<TTableRow>{}});
+          });
+    }
     return std::move(decision.result);
   }
 
@@ -241,7 +284,7 @@ TImportResult ImportCsv(const TImportRequest& request,
                           !difference.empty())
                         refuse(difference);
                       inserted.emplace(code, row);
-                      report({line, row, replaced});
+                      report({line, row, replaced, {}});
                     });
   if (const std::string difference = RereadDifference(database, inserted); !difference.empty())
     refuse(difference);
