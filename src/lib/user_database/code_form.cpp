@@ -60,6 +60,9 @@ TCodeForm::TCodeForm(const TPlainDatabase& file)
     : affinity_(CodeAffinity(file)), store_(file, PreparedStore(file, affinity_)) {}
 
 std::string TCodeForm::Stored(const std::string& typed) {
+  // TEXT and BLOB affinity store a text as it is: no statement needed (it
+  // is most of an import's time otherwise).
+  if (affinity_ == TAffinity::Text || affinity_ == TAffinity::Blob) return typed;
   sqlite3_reset(store_.Handle());
   store_.BindText(1, typed);
   store_.Step();
