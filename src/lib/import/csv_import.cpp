@@ -167,13 +167,13 @@ struct TCodeHash {
 // A row inserted, and how often the re-reading found its code.
 struct TInsertedRow {
   TImportedRow row;
-  mutable long found = 0;
+  long found = 0;
 };
 using TInsertedRows = std::unordered_map<std::string, TInsertedRow, TCodeHash, std::equal_to<>>;
 
 // The rows inserted, as the table holds them now: each code inserted has
 // exactly one row, with the values bound. "" when so, else what differs.
-std::string RereadDifference(const TPlainDatabase& database, const TInsertedRows& inserted) {
+std::string RereadDifference(const TPlainDatabase& database, TInsertedRows& inserted) {
   TPlainStatement rows(database, "SELECT " + std::string(kCodeText) +
                                      ", CAST(NAME AS TEXT), A, B, INV_F FROM ELLIPSOIDS");
   const auto text = [&](int column) {
@@ -186,7 +186,7 @@ std::string RereadDifference(const TPlainDatabase& database, const TInsertedRows
     return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
            sqlite3_column_double(rows.Handle(), column) == expected;
   };
-  for (const auto& [code, row] : inserted) row.found = 0;
+  for (auto& [code, row] : inserted) row.found = 0;
   while (rows.Step()) {
     if (sqlite3_column_type(rows.Handle(), 0) == SQLITE_NULL) continue;
     const auto row = inserted.find(text(0));

@@ -749,3 +749,39 @@ TEST_F(ImportTest, ACodeThatDiffersFromAStoredOneOnlyByLeadingZerosIsANote) {
   EXPECT_EQ(rows[2].code, "7030");
   EXPECT_EQ(rows[3].code, "007022");
 }
+
+TEST_F(ImportTest, ATriggerThatChangesWhatWasInsertedIsFoundBeforeTheCommit) {
+  // Each statement changes exactly its row; what the table holds afterwards
+  // differs, and only the re-reading before the commit sees it.
+  const struct {
+    const char* trigger;
+    std::string error;
+  } cases[] = {
+      {"CREATE TRIGGER twice AFTER INSERT ON ELLIPSOIDS WHEN NEW.NAME = 'Second' BEGIN "
+       "INSERT INTO ELLIPSOIDS VALUES (NEW.NAME, NEW.CODE, NEW.A, NEW.B, NEW.INV_F); END",
+       "after the inserts the table has 2 rows with the code 2002, not 1 (a trigger?)"},
+      {"CREATE TRIGGER rename AFTER INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' BEGIN "
+       "UPDATE ELLIPSOIDS SET NAME = 'Renamed' WHERE CODE = '2002'; END",
+       "after the inserts the row with the code 2002 does not hold the values inserted (a "
+       "trigger?)"},
+  };
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "First,2001,6378137,298.3\n"
+          "Second,2002,6378137,298.3\n");
+  for (const auto& [trigger, error] : cases) {
+    SCOPED_TRACE(trigger);
+    ExecSql(home.Database(), trigger);
+    const std::string before = FileBytes(home.Database());
+    const CommandResult result = RunProgram(kImport, {csv});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errors,
+              "ellipsoid-editor-import: " + home.Database() + ": " + error + "; nothing written\n");
+    EXPECT_TRUE(FileBytes(home.Database()) == before) << "the rows stayed";
+    ExecSql(home.Database(), std::string("DROP TRIGGER ") +
+                                 (error.find("2 rows") != std::string::npos ? "twice" : "rename"));
+  }
+  // The next command, without the triggers, goes in.
+  EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
+  EXPECT_EQ(Stored(home.Database()).size(), 3u);
+}
