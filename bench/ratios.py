@@ -243,7 +243,7 @@ def transfer_scaling(runs=7):
     median = statistics.median
     report("export of 100,000 rows as CSV / the same reads via SQLite", median(exported) / median(read), 1.5)
     report("  as a PROJ database / the same reads via SQLite", median(projdb) / median(read))
-    report("import of 100,000 rows / the same inserts via SQLite", median(imported) / median(inserted), 3)
+    report("import of 100,000 rows / the same inserts via SQLite", median(imported) / median(inserted), 1.5)
 
 
 def home_with_large_wal(frames=36_000):

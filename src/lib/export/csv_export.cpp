@@ -3,19 +3,13 @@
 #include <cmath>
 
 #include "lib/check/ellipsoid_rows.h"
+#include "lib/cli/csv_field.h"
 #include "lib/figures/shortest_number.h"
 
 namespace {
 
 // The separators the import reads numbers with, whatever the user's locale.
 const TFormatSettings kLocaleFree{".", ","};
-
-bool NeedsQuotes(const std::string& text) {
-  if (text.empty()) return true;  // "" tells an empty text from NULL
-  if (static_cast<unsigned char>(text.front()) < 33 || static_cast<unsigned char>(text.back()) < 33)
-    return true;
-  return text.find_first_of(",\"\r\n") != std::string::npos;
-}
 
 // NAME and CODE as SQLite renders them (a code 7030.0 stays so); A, B and
 // INV_F as their shortest numbers.
@@ -28,16 +22,6 @@ std::string CellText(const TCell& cell, bool numeric) {
 }
 
 }  // namespace
-
-std::string CsvField(const std::string& text) {
-  if (!NeedsQuotes(text)) return text;
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
 
 long WriteCsv(const TPlainDatabase& file, std::ostream& out) {
   out << "NAME,CODE,A,B,INV_F\r\n";

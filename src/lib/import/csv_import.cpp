@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 
 #include "lib/cli/untrusted_text.h"
@@ -45,6 +46,14 @@ std::unordered_map<std::string, long> CodesInTable(const TPlainDatabase& databas
   return rows;
 }
 
+// A code of digits without its leading zeros (one digit kept); any other
+// code as it is: what a spreadsheet makes of a code it reads as a number.
+std::string WithoutLeadingZeros(const std::string& code) {
+  if (code.empty() || code.find_first_not_of("0123456789") != std::string::npos) return code;
+  const std::size_t first = code.find_first_not_of('0');
+  return first == std::string::npos ? "0" : code.substr(first);
+}
+
 // "'07030'", or "'07030' (stored as 7030)" where CODE's type makes it another code.
 std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
   std::string named = "'";
@@ -64,6 +73,9 @@ struct TDecision {
 // Reads the whole file and decides on every row; the table is only read.
 TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, TCodeForm& form) {
   const std::unordered_map<std::string, long> inTable = CodesInTable(database);
+  std::unordered_map<std::string, std::string> tableCodeByDigits;
+  for (const auto& [code, rows] : inTable)
+    tableCodeByDigits.emplace(WithoutLeadingZeros(code), code);
   const TCsvFile file = OpenCsv(request.csv);
   TCsvReader reader(file.get());
   TCsvRecord record;
@@ -71,11 +83,13 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
   TImportResult& result = decision.result;
   if (!reader.Next(record)) {
     result.refused.push_back({1, "the file is empty: the header NAME,CODE,A,B,INV_F is missing"});
+    result.headerRefused = true;
     return decision;
   }
   const THeader header = ReadHeader(record);
   if (!header.columns) {
     result.refused.push_back({record.line, header.refusal});
+    result.headerRefused = true;
     return decision;
   }
   while (reader.Next(record)) {
@@ -85,23 +99,30 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
       continue;
     }
     const std::string code = form.Stored(outcome.row->code);
-    const std::string named = CodeAsTyped(outcome.row->code, code);
     const auto [earlier, first] = decision.lineByCode.emplace(code, record.line);
     if (!first) {
-      result.refused.push_back({record.line, "the code " + named + " is also on line " +
+      result.refused.push_back({record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+                                                 " is also on line " +
                                                  std::to_string(earlier->second)});
       continue;
     }
     if (const auto held = inTable.find(code); held != inTable.end()) {
       if (!request.replace) {
-        result.refused.push_back({record.line, "the code " + named + " is in the table already (" +
-                                                   std::to_string(held->second) +
-                                                   (held->second == 1 ? " row" : " rows") +
-                                                   "); --replace replaces it"});
+        result.refused.push_back(
+            {record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+                              " is in the table already (" + std::to_string(held->second) +
+                              (held->second == 1 ? " row" : " rows") + "); --replace replaces it"});
         continue;
       }
       result.replaced += held->second;
       decision.replacedByCode.emplace(code, held->second);
+    } else if (const auto zeros = tableCodeByDigits.find(WithoutLeadingZeros(code));
+               zeros != tableCodeByDigits.end()) {
+      result.notes.push_back({record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+                                               " differs from the table's '" +
+                                               Excerpt(zeros->second) +
+                                               "' only by leading zeros (a spreadsheet drops "
+                                               "them); it is imported as a code of its own"});
     }
     ++result.rows;
   }
@@ -135,39 +156,73 @@ void ForEachDecidedRow(
   if (rows != decision.result.rows) throw changed();
 }
 
+// Codes looked up by a view of the text SQLite hands back, without a copy.
+struct TCodeHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view code) const {
+    return std::hash<std::string_view>()(code);
+  }
+};
+
+// A row inserted, and how often the re-reading found its code.
+struct TInsertedRow {
+  TImportedRow row;
+  long found = 0;
+};
+using TInsertedRows = std::unordered_map<std::string, TInsertedRow, TCodeHash, std::equal_to<>>;
+
 // The rows inserted, as the table holds them now: each code inserted has
 // exactly one row, with the values bound. "" when so, else what differs.
-std::string RereadDifference(const TPlainDatabase& database,
-                             const std::unordered_map<std::string, TImportedRow>& inserted) {
+std::string RereadDifference(const TPlainDatabase& database, TInsertedRows& inserted) {
   TPlainStatement rows(database, "SELECT " + std::string(kCodeText) +
                                      ", CAST(NAME AS TEXT), A, B, INV_F FROM ELLIPSOIDS");
-  std::unordered_map<std::string, long> found;
   const auto text = [&](int column) {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(rows.Handle(), column));
-    return std::string(bytes != nullptr ? bytes : "",
-                       std::size_t(sqlite3_column_bytes(rows.Handle(), column)));
+    return std::string_view(bytes != nullptr ? bytes : "",
+                            std::size_t(sqlite3_column_bytes(rows.Handle(), column)));
   };
   const auto number = [&](int column, double expected) {
     const int type = sqlite3_column_type(rows.Handle(), column);
     return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
            sqlite3_column_double(rows.Handle(), column) == expected;
   };
+  for (auto& [code, row] : inserted) row.found = 0;
   while (rows.Step()) {
     if (sqlite3_column_type(rows.Handle(), 0) == SQLITE_NULL) continue;
-    const std::string code = text(0);
-    const auto row = inserted.find(code);
+    const auto row = inserted.find(text(0));
     if (row == inserted.end()) continue;
-    ++found[code];
-    if (text(1) != row->second.name || !number(2, row->second.a) || !number(3, row->second.b) ||
-        !number(4, row->second.invF))
-      return "after the inserts the row with the code " + code +
+    ++row->second.found;
+    const TImportedRow& bound = row->second.row;
+    if (text(1) != bound.name || !number(2, bound.a) || !number(3, bound.b) ||
+        !number(4, bound.invF))
+      return "after the inserts the row with the code " + row->first +
              " does not hold the values inserted (a trigger?)";
   }
   for (const auto& [code, row] : inserted)
-    if (found[code] != 1)
-      return "after the inserts the table has " + std::to_string(found[code]) +
+    if (row.found != 1)
+      return "after the inserts the table has " + std::to_string(row.found) +
              " rows with the code " + code + ", not 1 (a trigger?)";
   return "";
+}
+
+// The table's rows with `code` as stored, in the table's order.
+std::vector<TTableRow> RowsWithCode(TPlainStatement& rows, const std::string& code) {
+  sqlite3_reset(rows.Handle());
+  rows.BindText(1, code);
+  const auto value = [&](int column) {
+    TTableValue read;
+    const int type = sqlite3_column_type(rows.Handle(), column);
+    read.isNull = type == SQLITE_NULL;
+    read.isNumber = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+    read.number = sqlite3_column_double(rows.Handle(), column);
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(rows.Handle(), column));
+    read.text.assign(bytes != nullptr ? bytes : "",
+                     std::size_t(sqlite3_column_bytes(rows.Handle(), column)));
+    return read;
+  };
+  std::vector<TTableRow> found;
+  while (rows.Step()) found.push_back({value(0), value(1), value(2), value(3)});
+  return found;
 }
 
 }  // namespace
@@ -182,11 +237,17 @@ TImportResult ImportCsv(const TImportRequest& request,
     const TReadSession reading(request.database);
     TCodeForm form(reading.File());
     TDecision decision = Decide(request, reading.File(), form);
-    if (decision.result.refused.empty() && decision.result.rows > 0)
-      ForEachDecidedRow(request, decision, form,
-                        [&](long line, const TImportedRow& row, const std::string& code) {
-                          report({line, row, replaces(decision, code)});
-                        });
+    if (decision.result.refused.empty() && decision.result.rows > 0) {
+      TPlainStatement replaced(reading.File(), "SELECT NAME, A, B, INV_F FROM ELLIPSOIDS WHERE " +
+                                                   std::string(kCodeText) + " = ?1");
+      ForEachDecidedRow(
+          request, decision, form,
+          [&](long line, const TImportedRow& row, const std::string& code) {
+            const long count = replaces(decision, code);
+            report({line, row, count,
+                    count > 0 ? RowsWithCode(replaced, code) : std::vector<TTableRow>{}});
+          });
+    }
     return std::move(decision.result);
   }
 
@@ -214,7 +275,8 @@ TImportResult ImportCsv(const TImportRequest& request,
     session.Rollback();
     throw std::runtime_error(request.database + ": " + difference + "; nothing written");
   };
-  std::unordered_map<std::string, TImportedRow> inserted;
+  TInsertedRows inserted;
+  inserted.reserve(std::size_t(result.rows));
   ForEachDecidedRow(request, decision, form,
                     [&](long line, const TImportedRow& row, const std::string& code) {
                       const long replaced = replaces(decision, code);
@@ -238,8 +300,8 @@ TImportResult ImportCsv(const TImportRequest& request,
                               session.ChangeDifference(1, "inserting line " + std::to_string(line));
                           !difference.empty())
                         refuse(difference);
-                      inserted.emplace(code, row);
-                      report({line, row, replaced});
+                      inserted.emplace(code, TInsertedRow{row});
+                      report({line, row, replaced, {}});
                     });
   if (const std::string difference = RereadDifference(database, inserted); !difference.empty())
     refuse(difference);

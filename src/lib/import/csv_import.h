@@ -33,18 +33,36 @@ struct TRefusedLine {
 };
 
 struct TImportResult {
-  long rows = 0;                       // the rows inserted, or that would be
-  long replaced = 0;                   // the table's rows deleted for them, or that would be
-  std::vector<TRefusedLine> refused;   // in the file's order; nothing written when any
+  long rows = 0;                      // the rows inserted, or that would be
+  long replaced = 0;                  // the table's rows deleted for them, or that would be
+  std::vector<TRefusedLine> refused;  // in the file's order; nothing written when any
+  bool headerRefused = false;         // the one refusal is of the header, no row
+  // Lines whose code differs from one the table holds only by leading zeros
+  // (7030 where the table has 07030): inserted as a code of their own, but a
+  // spreadsheet may have dropped the zeros.
+  std::vector<TRefusedLine> notes;
   std::vector<std::string> copyNotes;  // what the safety copy had to say
   std::string copyPath;                // the copy that holds the file as it was
 };
 
-// A row the import inserts (or would), with the table's rows it replaces.
+// A value of a row the table holds now: NULL, a number or a text.
+struct TTableValue {
+  bool isNull = false;
+  bool isNumber = false;
+  double number = 0;
+  std::string text;  // as SQLite renders it; empty when NULL
+};
+struct TTableRow {
+  TTableValue name, a, b, invF;
+};
+
+// A row the import inserts (or would), with the table's rows it replaces;
+// those rows themselves in a dry run alone, in the table's order.
 struct TImportedLine {
   long line;
   const TImportedRow& row;
   long replaces;
+  std::vector<TTableRow> replacedRows;
 };
 
 // Runs the import; calls `report` for each row to be inserted, in the

@@ -1,7 +1,10 @@
 #include "lib/import/imported_row.h"
 
 #include <exception>
+#include <utility>
 
+#include "lib/check/plausible_figure.h"
+#include "lib/cli/csv_field.h"
 #include "lib/cli/untrusted_text.h"
 #include "lib/rules/ellipsoid_rules.h"
 #include "lib/rules/str_to_float.h"
@@ -67,8 +70,16 @@ std::string Quoted(const std::string& text) {
 
 THeader ReadHeader(const TCsvRecord& header) {
   if (!header.error.empty()) return {std::nullopt, header.error};
+  // A spreadsheet set to another locale writes ';' or tabs: the whole
+  // header is then one field.
+  if (header.fields.size() == 1)
+    for (const auto& [separator, named] : {std::pair{';', "';'"}, std::pair{'\t', "tabs"}})
+      if (header.fields[0].find(separator) != std::string::npos)
+        return {std::nullopt, std::string("the file separates its fields with ") + named +
+                                  "; the import reads CSV with commas"};
   constexpr const char* kNames[] = {"NAME", "CODE", "A", "B", "INV_F"};
   std::optional<std::size_t> found[5];
+  std::vector<std::string> unknown;
   for (std::size_t column = 0; column < header.fields.size(); ++column) {
     bool known = false;
     for (std::size_t name = 0; name < 5; ++name) {
@@ -79,9 +90,14 @@ THeader ReadHeader(const TCsvRecord& header) {
       found[name] = column;
       known = true;
     }
-    if (!known)
-      return {std::nullopt, "the column " + Quoted(header.fields[column]) +
-                                " is none of NAME, CODE, A, B and INV_F"};
+    if (!known) unknown.push_back(Quoted(header.fields[column]));
+  }
+  if (!unknown.empty()) {
+    std::string named = unknown.size() == 1 ? "the column " : "the columns ";
+    for (std::size_t index = 0; index < unknown.size(); ++index)
+      named += (index == 0 ? "" : index + 1 == unknown.size() ? " and " : ", ") + unknown[index];
+    return {std::nullopt,
+            named + (unknown.size() == 1 ? " is" : " are") + " none of NAME, CODE, A, B and INV_F"};
   }
   for (std::size_t name : {0, 1, 2, 4})
     if (!found[name])
@@ -99,8 +115,8 @@ TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& c
 
   // Apply's order: the name, the code, then both numbers.
   TImportedRow row;
-  row.name = Trim(record.fields[columns.name]);
-  row.code = Trim(record.fields[columns.code]);
+  row.name = Trim(UndefusedCsvText(record.fields[columns.name]));
+  row.code = Trim(UndefusedCsvText(record.fields[columns.code]));
   if (row.name.empty()) return {std::nullopt, "the name is empty"};
   if (row.code.empty()) return {std::nullopt, "the code is empty"};
   // PROJ, and every C string, would read such a text cut at the NUL.
@@ -109,26 +125,28 @@ TRowOutcome ApplyNewEntryRules(const TCsvRecord& record, const TImportColumns& c
   const std::string& aText = record.fields[columns.a];
   const std::string& invFText = record.fields[columns.invF];
   try {
-    TNumberEntry a, invF;
-    a.isNumber = TryStrToFloat(aText, a.value, kLocaleFree);
-    invF.isNumber = TryStrToFloat(invFText, invF.value, kLocaleFree);
-    switch (CheckNewEllipsoid(a, invF)) {
-      // The decimal point hint only where the text did not read as a number.
-      case TEllipsoidCheck::SemiMajorAxisRefused:
-        return {std::nullopt, "A " + Quoted(aText) +
-                                  (a.isNumber ? " is not above 6,377,000 m"
-                                              : " is not a number (\".\" before decimals)")};
-      case TEllipsoidCheck::FlatteningRefused:
-        return {std::nullopt, "INV_F " + Quoted(invFText) +
-                                  (invF.isNumber ? " is not above 297"
-                                                 : " is not a number (\".\" before decimals)")};
-      case TEllipsoidCheck::Accepted:
-        break;
+    // Apply's order: A, then INV_F.
+    long double a = 0, invF = 0;
+    if (!TryStrToFloat(aText, a, kLocaleFree))
+      return {std::nullopt, "A " + Quoted(aText) + " is not a number (\".\" before decimals)"};
+    row.a = ToStatementDouble(a);
+    if (!PlausibleSemiMajorAxis(row.a))
+      return {std::nullopt, "A " + Quoted(aText) + " is outside " + kPlausibleSemiMajorAxisText +
+                                ", which ellipsoid-editor-check calls implausible"};
+    if (!TryStrToFloat(invFText, invF, kLocaleFree))
+      return {std::nullopt,
+              "INV_F " + Quoted(invFText) + " is not a number (\".\" before decimals)"};
+    row.invF = ToStatementDouble(invF);
+    // INV_F 0 is a sphere: B is A.
+    if (row.invF == 0) {
+      row.b = row.a;
+      return {std::move(row), {}};
     }
-    const long double b = DeriveSemiMinorAxis(a.value, invF.value);
-    row.a = ToStatementDouble(a.value);
-    row.b = ToStatementDouble(b);
-    row.invF = ToStatementDouble(invF.value);
+    if (!PlausibleInverseFlattening(row.invF))
+      return {std::nullopt,
+              "INV_F " + Quoted(invFText) + " is outside " + kPlausibleInverseFlatteningText +
+                  " (0 for a sphere), which ellipsoid-editor-check calls implausible"};
+    row.b = ToStatementDouble(DeriveSemiMinorAxis(a, invF));
   } catch (const std::exception& error) {
     return {std::nullopt, std::string("the numbers cannot be stored: ") + error.what()};
   }

@@ -70,12 +70,67 @@ std::optional<TImportArguments> Parse(const std::vector<std::string>& arguments)
   return parsed;
 }
 
+// Texts below are appended piece by piece: GCC 12 warns falsely
+// (-Wrestrict) on "'" + text.
+
+// A value the table holds, as a change line shows it.
+std::string ValueText(const TTableValue& value, const char* unit) {
+  if (value.isNull) return "NULL";
+  std::string text;
+  if (value.isNumber) return text.append(ShortestText(value.number)).append(unit);
+  return text.append("'").append(Escaped(Excerpt(value.text))).append("'");
+}
+
+// "+0.5 m": the difference of two doubles, signed.
+std::string Delta(double before, double after, const char* unit) {
+  const double difference = double((long double)after - (long double)before);
+  std::string text = difference > 0 ? "+" : "";
+  return text.append(ShortestText(difference)).append(unit);
+}
+
+// One line for each row replaced: every field that changes, old → new,
+// with Δa and Δ(1/f) where both are numbers.
+void PrintReplaced(const TTableRow& old, const TImportedRow& row) {
+  std::vector<std::string> changes;
+  if (old.name.isNull || old.name.text != row.name) {
+    std::string change = "NAME ";
+    change.append(ValueText(old.name, "")).append(" → '").append(Escaped(Excerpt(row.name)));
+    changes.push_back(change.append("'"));
+  }
+  const auto number = [&](const char* column, const TTableValue& before, double after,
+                          const char* unit, const char* delta) {
+    if (before.isNumber && before.number == after) return;
+    std::string change = column;
+    change.append(" ").append(ValueText(before, unit)).append(" → ");
+    change.append(ShortestText(after)).append(unit);
+    if (before.isNumber && delta != nullptr)
+      change.append(" (")
+          .append(delta)
+          .append(" ")
+          .append(Delta(before.number, after, unit))
+          .append(")");
+    changes.push_back(change);
+  };
+  number("A", old.a, row.a, " m", "Δa");
+  number("INV_F", old.invF, row.invF, "", "Δ(1/f)");
+  number("B", old.b, row.b, " m", nullptr);
+  if (changes.empty()) {
+    std::cout << "  replaces a row that holds the same values\n";
+    return;
+  }
+  std::cout << "  replaces ";
+  for (std::size_t index = 0; index < changes.size(); ++index)
+    std::cout << (index == 0 ? "" : ", ") << changes[index];
+  std::cout << "\n";
+}
+
 void PrintPlanned(const TImportedLine& line) {
   std::cout << "line " << line.line << ": " << Escaped(line.row.code) << " ("
             << Escaped(line.row.name) << "): A " << ShortestText(line.row.a) << " m, INV_F "
             << ShortestText(line.row.invF) << ", B " << ShortestText(line.row.b) << " m";
   if (line.replaces > 0) std::cout << ", replacing " << RowCount(line.replaces);
   std::cout << "\n";
+  for (const TTableRow& old : line.replacedRows) PrintReplaced(old, line.row);
 }
 
 }  // namespace
@@ -98,10 +153,14 @@ int main(int argc, char** argv) {
       Complain(kProgram,
                request.csv + ":" + std::to_string(refused.line) + ": " + Escaped(refused.reason));
     if (!result.refused.empty()) {
-      Complain(kProgram, RowCount(long(result.refused.size())) + " refused; nothing written to " +
-                             request.database);
+      Complain(kProgram,
+               (result.headerRefused ? std::string("the header refused")
+                                     : RowCount(long(result.refused.size())) + " refused") +
+                   "; nothing written to " + request.database);
       return 1;
     }
+    for (const TRefusedLine& note : result.notes)
+      std::cout << request.csv << ":" << note.line << ": note: " << Escaped(note.reason) << "\n";
     for (const std::string& note : result.copyNotes) std::cout << note << "\n";
     const std::string replaced =
         result.replaced > 0 ? " (replacing " + RowCount(result.replaced) + ")" : "";

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -556,4 +557,45 @@ TEST_F(ExportTest, EveryOutputWritesACodeAsTheTextTheTableHolds) {
   for (const std::string start : {"Zero forty two,0042,", "Forty two,42,", "Real,9104.0,",
                                   "Thousand,1e3,", "Seven,7,", "Also seven,7,"})
     EXPECT_NE(csv.output.find("\n" + start), std::string::npos) << start << csv.output;
+}
+
+TEST_F(ExportTest, TheOutputTakesTheUmaskAndAFileMadeWhileItRanIsKeptWithoutForce) {
+  // The permissions a new file gets under the user's umask, whatever it is.
+  for (const mode_t mask : {mode_t(027), mode_t(002), mode_t(077)}) {
+    const std::string csv = Output("mask" + std::to_string(mask) + ".csv");
+    const mode_t previous = umask(mask);
+    const CommandResult result = Export({"--format", "csv", "--output", csv});
+    umask(previous);
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    struct stat status;
+    ASSERT_EQ(stat(csv.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+  }
+
+  // Another program makes the output while the export waits for a writer:
+  // without --force the export keeps it and says so; with --force it
+  // replaces it.
+  for (const bool force : {false, true}) {
+    SCOPED_TRACE(force ? "--force" : "no --force");
+    const std::string csv = Output(force ? "forced.csv" : "theirs.csv");
+    std::vector<std::string> command = {kExport, "--format", "csv", "--output", csv};
+    if (force) command.push_back("--force");
+    std::optional<RunningProgram> running;
+    {
+      OtherProgramLock writer(home.Database(), OtherProgramLock::kExclusive);
+      running.emplace(command);
+      ASSERT_TRUE(running->WaitUntilOpen(home.Database(), 30));
+      std::ofstream(csv, std::ios::binary) << "their file\n";
+    }
+    const int exitCode = running->EndWith(0);
+    EXPECT_EQ(exitCode, force ? 0 : 2);
+    if (force)
+      EXPECT_TRUE(FileBytes(csv).starts_with("NAME,CODE,A,B,INV_F\r\n")) << FileBytes(csv);
+    else
+      EXPECT_EQ(FileBytes(csv), "their file\n");
+    std::string hidden = ".";  // appended: GCC 12 warns falsely (-Wrestrict) on "." + name
+    hidden += std::filesystem::path(csv).filename().string();
+    for (const std::string& name : Names(home.Path()))
+      EXPECT_FALSE(name.starts_with(hidden)) << "a temporary file stayed: " << name;
+  }
 }

@@ -139,8 +139,8 @@ TEST_F(ImportTest, AnyRefusedRowRefusesTheWholeImportNamingEachLine) {
       Csv("NAME,CODE,A,INV_F\n"
           "Good,1001,6378137,298.257223563\n"         // 2
           "Comma,1002,\"6378137,5\",298.257223563\n"  // 3: a comma decimal
-          "At the bound,1003,6377000,298.3\n"         // 4
-          "Flat,1004,6378137,297\n"                   // 5
+          "In feet,1003,20925646.3,298.3\n"           // 4
+          "Flat,1004,6378137,0.0033528\n"             // 5: f typed for 1/f
           "Letters,1005,6378137,abc\n"                // 6
           "   ,1006,6378137,298.3\n"                  // 7: an empty name
           "No code,\t,6378137,298.3\n"                // 8
@@ -156,7 +156,11 @@ TEST_F(ImportTest, AnyRefusedRowRefusesTheWholeImportNamingEachLine) {
   EXPECT_EQ(
       result.errors,
       p + "3: A '6378137,5' is not a number (\".\" before decimals)\n" + p +
-          "4: A '6377000' is not above 6,377,000 m\n" + p + "5: INV_F '297' is not above 297\n" +
+          "4: A '20925646.3' is outside 6,300,000 to 6,400,000 m, which ellipsoid-editor-check "
+          "calls implausible\n" +
+          p +
+          "5: INV_F '0.0033528' is outside 250 to 350 (0 for a sphere), which "
+          "ellipsoid-editor-check calls implausible\n" +
           p + "6: INV_F 'abc' is not a number (\".\" before decimals)\n" + p +
           "7: the name is empty\n" + p + "8: the code is empty\n" + p +
           "9: the code '1001' is also on line 2\n" + p +
@@ -198,6 +202,8 @@ TEST_F(ImportTest, ReplaceDeletesEveryRowOfTheCodeAndDryRunWritesNothing) {
   EXPECT_EQ(dryRun.output,
             "line 2: 7030 (WGS 84 (G1762)): A 6378137 m, INV_F 298.257223563, B "
             "6356752.314245179 m, replacing 2 rows\n"
+            "  replaces NAME 'WGS 84' → 'WGS 84 (G1762)'\n"
+            "  replaces NAME 'WGS 84' → 'WGS 84 (G1762)'\n"
             "line 3: 2001 (New): A 6378136.6 m, INV_F 298.25642, B 6356751.857971648 m\n"
             "2 rows would be inserted into " +
                 home.Database() + " (replacing 2 rows); nothing written\n");
@@ -420,9 +426,10 @@ TEST_F(ImportTest, ARecordOverOneMebibyteIsRefusedByItsLineWithoutFillingMemory)
   const std::string p = "ellipsoid-editor-import: " + header + ":";
   const std::string tooLong =
       ": the record is longer than 1 MiB (1048576 bytes); none of it is read";
-  EXPECT_EQ(result.errors, p + "1" + tooLong +
-                               "\nellipsoid-editor-import: 1 row refused; nothing written to " +
-                               home.Database() + "\n");
+  EXPECT_EQ(result.errors,
+            p + "1" + tooLong +
+                "\nellipsoid-editor-import: the header refused; nothing written to " +
+                home.Database() + "\n");
 
   // 50 MiB on one line, a quoted field just over the bound across two
   // lines, and a row after them, named by its own line.
@@ -499,7 +506,8 @@ TEST_F(ImportTest, ARefusedRecordIsNamedByTheLineItBeginsOn) {
     std::string csv, refusal;
   } cases[] = {
       {"NAME,CODE,A,INV_F\n\"Two\nlines\",1,6378137,298.3\nLow,2,63,298.3\n",
-       "4: A '63' is not above 6,377,000 m"},
+       "4: A '63' is outside 6,300,000 to 6,400,000 m, which ellipsoid-editor-check calls "
+       "implausible"},
       {"NAME,CODE,A,INV_F\nOk,1,6378137,298.3\nBad\xff\xfe,2,6378137,298.3\n",
        "3: a field that is not UTF-8 text"},
       {"NAME,CODE,A,INV_F,code\nOk,1,6378137,298.3,2\n",
@@ -548,4 +556,249 @@ TEST_F(ImportTest, AFileCutShortWhileTheCopyIsTakenWritesNothing) {
   // The next import of the file as it is now goes in.
   EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
   EXPECT_EQ(Stored(home.Database()).size(), 2u);
+}
+
+TEST_F(ImportTest, FormulasLeaveDefusedAsTheCheckerWritesThemAndComeBackAsTheyWere) {
+  // Texts a spreadsheet would run, texts that really begin with ', and
+  // texts that need quotes; the export and the checker write each field
+  // alike, and the import gives every text back as stored.
+  struct Text {
+    std::string stored, written;
+  };
+  const std::vector<Text> names = {{"=1+1", "\"'=1+1\""},
+                                   {"@SUM(A1)", "\"'@SUM(A1)\""},
+                                   {"-x", "\"'-x\""},
+                                   {"'=x", "\"''=x\""},
+                                   {"''+y", "\"'''+y\""},
+                                   {"'Hara", "'Hara"},
+                                   {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+                                   {"Two\nlines", "\"Two\nlines\""},
+                                   {"Plain", "Plain"}};
+  ExecSql(home.Database(), "DELETE FROM ELLIPSOIDS");
+  const std::string stale = home.File("stale.s3db");
+  ExecSql(stale,
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+          "DOUBLE)");
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    std::string literal;  // the name as an SQL literal's inside
+    for (const char c : names[index].stored)
+      literal += c == '\'' ? std::string("''") : std::string(1, c);
+    const std::string code = index == 0 ? "-5" : std::to_string(9000 + index);
+    ExecSql(home.Database(), "INSERT INTO ELLIPSOIDS VALUES ('" + literal + "', '" + code +
+                                 "', 6378137, 6356752.3142451793, 298.257223563)");
+    ExecSql(stale, "INSERT INTO ELLIPSOIDS VALUES ('" + literal + "', '" + code +
+                       "', 6378137, 6356752.3142, 298.257223563)");
+  }
+  const std::vector<StoredRow> original = Stored(home.Database());
+
+  const std::string exported = home.File("exported.csv");
+  ASSERT_EQ(RunProgram(kExport, {"--format", "csv", "--output", exported}).exitCode, 0);
+  const std::string bytes = FileBytes(exported);
+  const CommandResult check = RunProgram(kCheck, {"--database", stale, "--format", "csv"});
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    const std::string code = index == 0 ? "-5" : std::to_string(9000 + index);
+    const std::string exportLine = "\r\n" + names[index].written + "," + code + ",6378137,";
+    EXPECT_NE(bytes.find(exportLine), std::string::npos) << names[index].written << "\n" << bytes;
+    if (names[index].stored.find('\n') != std::string::npos) continue;  // the checker escapes it
+    const std::string checkLine =
+        "\r\n" + std::to_string(index + 1) + "," + code + "," + names[index].written + ",stale-b,";
+    EXPECT_NE(check.output.find(checkLine), std::string::npos) << checkLine << "\n" << check.output;
+  }
+
+  const std::string empty = home.File("empty.s3db");
+  ExecSql(empty,
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+          "DOUBLE)");
+  const CommandResult in = RunProgram(kImport, {"--database", empty, exported});
+  ASSERT_EQ(in.exitCode, 0) << in.errors;
+  EXPECT_EQ(Stored(empty), original);
+}
+
+TEST_F(ImportTest, TheSampleExportedComesBackWholeIntoAnEmptyTable) {
+  // International 1924, Clarke 1866 and 1880, Hough: figures the window's
+  // New refuses, which the checker finds plausible, go in.
+  const std::string sample = home.File("sample.s3db");
+  CreateSampleDatabase(sample);
+  const std::vector<StoredRow> original = Stored(sample);
+  const std::string exported = home.File("sample.csv");
+  ASSERT_EQ(
+      RunProgram(kExport, {"--database", sample, "--format", "csv", "--output", exported}).exitCode,
+      0);
+  const std::string empty = home.File("empty.s3db");
+  ExecSql(empty,
+          "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
+          "DOUBLE)");
+  const CommandResult in = RunProgram(kImport, {"--database", empty, exported});
+  ASSERT_EQ(in.exitCode, 0) << in.errors;
+  EXPECT_EQ(Stored(empty), original);
+}
+
+TEST_F(ImportTest, FiguresAreTakenByTheCheckersRangesAndASphereByInvF0) {
+  // Bounds of the ranges go in, a sphere (INV_F 0) goes in with B = A; just
+  // outside a range is refused by its line, and the next command takes the
+  // good rows.
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "Low edge,5001,6300000,250\n"          // 2
+          "High edge,5002,6400000,350\n"         // 3
+          "Sphere,5003,6371000,0\n"              // 4
+          "Below,5004,6299999.999,298.3\n"       // 5
+          "Above,5005,6378137,350.0000001\n"     // 6
+          "Negative sphere,5006,6371000,-0.5\n"  // 7
+          "Inf,5007,Inf,298.3\n");               // 8
+  const std::string before = FileBytes(home.Database());
+  const CommandResult refused = RunProgram(kImport, {csv});
+  EXPECT_EQ(refused.exitCode, 1);
+  const std::string p = "ellipsoid-editor-import: " + csv + ":";
+  const std::string aRange =
+      " is outside 6,300,000 to 6,400,000 m, which ellipsoid-editor-check "
+      "calls implausible\n";
+  const std::string invFRange =
+      " is outside 250 to 350 (0 for a sphere), which ellipsoid-editor-check calls implausible\n";
+  EXPECT_EQ(refused.errors, p + "5: A '6299999.999'" + aRange + p + "6: INV_F '350.0000001'" +
+                                invFRange + p + "7: INV_F '-0.5'" + invFRange + p +
+                                "8: A 'Inf' is not a number (\".\" before decimals)\n" +
+                                "ellipsoid-editor-import: 4 rows refused; nothing written to " +
+                                home.Database() + "\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+
+  const std::string good =
+      Csv("NAME,CODE,A,INV_F\nLow edge,5001,6300000,250\nHigh edge,5002,6400000,350\n"
+          "Sphere,5003,6371000,0\n");
+  const CommandResult in = RunProgram(kImport, {good});
+  ASSERT_EQ(in.exitCode, 0) << in.errors;
+  const std::vector<StoredRow> rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], Entry("Low edge", "5001", "6300000", "250"));
+  EXPECT_EQ(rows[2], Entry("High edge", "5002", "6400000", "350"));
+  EXPECT_EQ(rows[3], (StoredRow{"Sphere", "5003", Bits(6371000), Bits(6371000), Bits(0)}));
+  // The checker reads them: no finding for the ranges' bounds.
+  const CommandResult check = RunProgram(kCheck, {});
+  EXPECT_EQ(check.output.find("implausible"), std::string::npos) << check.output;
+}
+
+TEST_F(ImportTest, AHeaderItCannotReadIsNamedAsSuchAndNoRowIsCounted) {
+  const std::string before = FileBytes(home.Database());
+  const struct {
+    std::string csv, refusal;
+  } cases[] = {
+      {"NAME;CODE;A;INV_F\nWGS;1;6378137;298.3\n",
+       "the file separates its fields with ';'; the import reads CSV with commas"},
+      {"NAME\tCODE\tA\tINV_F\n",
+       "the file separates its fields with tabs; the import reads CSV "
+       "with commas"},
+      {"NAME,KODE,A,INV_F,AX\n",
+       "the columns 'KODE' and 'AX' are none of NAME, CODE, A, B and INV_F"},
+      {"NAM,KODE,A,INVF\n",
+       "the columns 'NAM', 'KODE' and 'INVF' are none of NAME, CODE, A, B and INV_F"},
+  };
+  for (const auto& [text, refusal] : cases) {
+    const std::string csv = Csv(text);
+    const CommandResult result = RunProgram(kImport, {csv});
+    EXPECT_EQ(result.exitCode, 1) << text;
+    EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + csv + ":1: " + refusal +
+                                 "\nellipsoid-editor-import: the header refused; nothing "
+                                 "written to " +
+                                 home.Database() + "\n");
+    EXPECT_TRUE(FileBytes(home.Database()) == before) << text;
+  }
+}
+
+TEST_F(ImportTest, ADryRunShowsEachReplacedRowsChangesWithTheirDeltas) {
+  // Rows of one code that differ from the file's in A, INV_F, B alone, in
+  // nothing, in a NULL name and a text INV_F.
+  ExecSql(home.Database(),
+          "INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '7030', 6378137, 6356752.3142451793, "
+          "298.257223563);"
+          "INSERT INTO ELLIPSOIDS VALUES ('Hayford', '7022', 6378388.5, 6356912, 297);"
+          "INSERT INTO ELLIPSOIDS VALUES (NULL, '7022', 6378388, 6356911.9461279465, 'x');");
+  const std::string before = FileBytes(home.Database());
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "WGS 84,7030,6378137,298.257223563\n"
+          "Hayford,7022,6378388,297.0000000000001\n");
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", "--replace", csv});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_EQ(dryRun.output,
+            "line 2: 7030 (WGS 84): A 6378137 m, INV_F 298.257223563, B 6356752.314245179 m, "
+            "replacing 2 rows\n"
+            "  replaces a row that holds the same values\n"
+            "  replaces a row that holds the same values\n"
+            "line 3: 7022 (Hayford): A 6378388 m, INV_F 297.0000000000001, B 6356911.9461279465 m, "
+            "replacing 2 rows\n"
+            "  replaces A 6378388.5 m → 6378388 m (Δa -0.5 m), INV_F 297 → 297.0000000000001 "
+            "(Δ(1/f) +1.1368683772161603E-13), B 6356912 m → 6356911.9461279465 m\n"
+            "  replaces NAME NULL → 'Hayford', INV_F 'x' → 297.0000000000001\n"
+            "2 rows would be inserted into " +
+                home.Database() + " (replacing 4 rows); nothing written\n");
+  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_TRUE(home.CopyNames().empty());
+}
+
+TEST_F(ImportTest, ACodeThatDiffersFromAStoredOneOnlyByLeadingZerosIsANote) {
+  // A TEXT column keeps the zeros: 7030 and 07030 are two codes there, and
+  // the file's 7030 most likely lost its zeros in a spreadsheet.
+  ExecSql(home.Database(),
+          "DELETE FROM ELLIPSOIDS; INSERT INTO ELLIPSOIDS VALUES ('WGS 84', '07030', 6378137, "
+          "6356752.3142451793, 298.257223563), ('Hayford', '7022', 6378388, 6356911.9461279465, "
+          "297)");
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "WGS 84,7030,6378137,298.257223563\n"
+          "Hayford,007022,6378388,297\n"
+          "Other,7031,6378137,298.3\n");
+  const std::string p = csv + ":";
+  const std::string notes =
+      p +
+      "2: note: the code '7030' differs from the table's '07030' only by leading zeros (a "
+      "spreadsheet drops them); it is imported as a code of its own\n" +
+      p +
+      "3: note: the code '007022' differs from the table's '7022' only by leading zeros (a "
+      "spreadsheet drops them); it is imported as a code of its own\n";
+  const CommandResult dryRun = RunProgram(kImport, {"--dry-run", csv});
+  EXPECT_EQ(dryRun.exitCode, 0) << dryRun.errors;
+  EXPECT_NE(dryRun.output.find("\n" + notes), std::string::npos) << dryRun.output;
+  const CommandResult in = RunProgram(kImport, {csv});
+  EXPECT_EQ(in.exitCode, 0) << in.errors;
+  EXPECT_TRUE(in.output.starts_with(notes)) << in.output;
+  const std::vector<StoredRow> rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[2].code, "7030");
+  EXPECT_EQ(rows[3].code, "007022");
+}
+
+TEST_F(ImportTest, ATriggerThatChangesWhatWasInsertedIsFoundBeforeTheCommit) {
+  // Each statement changes exactly its row; what the table holds afterwards
+  // differs, and only the re-reading before the commit sees it.
+  const struct {
+    const char* trigger;
+    std::string error;
+  } cases[] = {
+      {"CREATE TRIGGER twice AFTER INSERT ON ELLIPSOIDS WHEN NEW.NAME = 'Second' BEGIN "
+       "INSERT INTO ELLIPSOIDS VALUES (NEW.NAME, NEW.CODE, NEW.A, NEW.B, NEW.INV_F); END",
+       "after the inserts the table has 2 rows with the code 2002, not 1 (a trigger?)"},
+      {"CREATE TRIGGER rename AFTER INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' BEGIN "
+       "UPDATE ELLIPSOIDS SET NAME = 'Renamed' WHERE CODE = '2002'; END",
+       "after the inserts the row with the code 2002 does not hold the values inserted (a "
+       "trigger?)"},
+  };
+  const std::string csv =
+      Csv("NAME,CODE,A,INV_F\n"
+          "First,2001,6378137,298.3\n"
+          "Second,2002,6378137,298.3\n");
+  for (const auto& [trigger, error] : cases) {
+    SCOPED_TRACE(trigger);
+    ExecSql(home.Database(), trigger);
+    const std::string before = FileBytes(home.Database());
+    const CommandResult result = RunProgram(kImport, {csv});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errors,
+              "ellipsoid-editor-import: " + home.Database() + ": " + error + "; nothing written\n");
+    EXPECT_TRUE(FileBytes(home.Database()) == before) << "the rows stayed";
+    ExecSql(home.Database(), std::string("DROP TRIGGER ") +
+                                 (error.find("2 rows") != std::string::npos ? "twice" : "rename"));
+  }
+  // The next command, without the triggers, goes in.
+  EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
+  EXPECT_EQ(Stored(home.Database()).size(), 3u);
 }
