@@ -229,9 +229,8 @@ def transfer_scaling(runs=7):
         db.close()
         return path
 
-    proj_db = subprocess.run(["python3", "-c", "import pyproj.datadir, os; print(os.path.join("
-                              "pyproj.datadir.get_data_dir(), 'proj.db'))"],
-                             capture_output=True, text=True, check=True).stdout.strip()
+    # The proj.db the export copies its schema from (Debian's proj-data).
+    proj_db = os.path.join(os.environ.get("PROJ_DATA", "/usr/share/proj"), "proj.db")
     floor_db = os.path.join(work, "floor.db")
 
     def written_floor():

@@ -119,10 +119,15 @@ int ProjDb(const char* database, const char* projDb, const char* out) {
                      "SELECT replace(sql, 'INTEGER_OR_TEXT', 'TEXT') FROM sqlite_master WHERE sql "
                      "IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
                      -1, &schema, nullptr);
-  while (sqlite3_step(schema) == SQLITE_ROW)
-    if (sqlite3_exec(file, reinterpret_cast<const char*>(sqlite3_column_text(schema, 0)), nullptr,
-                     nullptr, nullptr) != SQLITE_OK)
+  // The tables and indexes first; the views and triggers after the rows.
+  std::string later;
+  while (sqlite3_step(schema) == SQLITE_ROW) {
+    const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(schema, 0));
+    if (sql.starts_with("CREATE VIEW") || sql.starts_with("CREATE TRIGGER"))
+      later += sql + ";\n";
+    else if (sqlite3_exec(file, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
       return 1;
+  }
   sqlite3_finalize(schema);
   sqlite3_close(proj);
   sqlite3_stmt* inserts[std::size(kObjects)];
@@ -151,6 +156,7 @@ int ProjDb(const char* database, const char* projDb, const char* out) {
   }
   sqlite3_finalize(select);
   for (sqlite3_stmt* insert : inserts) sqlite3_finalize(insert);
+  if (sqlite3_exec(file, later.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return 1;
   if (sqlite3_exec(file, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return 1;
   sqlite3_close(file);
   sqlite3_close(db);

@@ -48,16 +48,23 @@ TCelestialBody EarthOf(const TPlainDatabase& proj) {
   return {ColumnText(earth.Handle(), 0), ColumnText(earth.Handle(), 1)};
 }
 
-void CopySchema(const TPlainDatabase& proj, const TPlainDatabase& file) {
+// Copies the statements of `kinds` ('table', 'index', 'view', 'trigger')
+// of proj.db's schema, in its order.
+void CopySchema(const TPlainDatabase& proj, const TPlainDatabase& file, const char* kinds) {
   TPlainStatement schema(proj,
-                         "SELECT sql, type = 'table' AND name IN ('ellipsoid', 'geodetic_datum', "
-                         "'geodetic_crs', 'usage') FROM sqlite_master "
-                         "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                         "ORDER BY rowid");
+                         std::string("SELECT sql, type = 'table' AND name IN ('ellipsoid', "
+                                     "'geodetic_datum', 'geodetic_crs', 'usage') FROM "
+                                     "sqlite_master WHERE type IN (") +
+                             kinds +
+                             ") AND sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                             "ORDER BY rowid");
   while (schema.Step()) {
     const std::string sql = ColumnText(schema.Handle(), 0);
     file.Exec((sqlite3_column_int(schema.Handle(), 1) != 0 ? CodesAsText(sql) : sql).c_str());
   }
+}
+
+void CopyLayoutVersion(const TPlainDatabase& proj, const TPlainDatabase& file) {
   TPlainStatement layout(proj,
                          "SELECT key, value FROM metadata WHERE key LIKE "
                          "'DATABASE.LAYOUT.VERSION.%'");
@@ -100,14 +107,15 @@ std::string UnknownDatumName(const std::string& ellipsoidName) {
 TProjAuxiliaryDatabase::TProjAuxiliaryDatabase(const std::string& path,
                                                const std::string& projDatabase,
                                                const std::string& authority, TProjObjects objects)
-    : file_(path, SQLITE_OPEN_READWRITE) {
+    : file_(path, SQLITE_OPEN_READWRITE), projDatabase_(projDatabase) {
   // The file is a temporary one, moved into place and synced only when
   // complete: a journal would protect nothing.
   file_.Exec("PRAGMA journal_mode = OFF");
   file_.Exec("PRAGMA synchronous = OFF");
   file_.Exec("BEGIN");
   const TPlainDatabase proj(projDatabase, SQLITE_OPEN_READONLY);
-  CopySchema(proj, file_);
+  CopySchema(proj, file_, "'table', 'index'");
+  CopyLayoutVersion(proj, file_);
   const TCelestialBody earth = EarthOf(proj);
   // ?1 authority, ?2 code, ?3 name (each statement binds what it names).
   ellipsoid_.emplace(file_,
@@ -163,14 +171,21 @@ void TProjAuxiliaryDatabase::Add(const TExportableRow& row) {
 }
 
 void TProjAuxiliaryDatabase::Commit() {
-  TPlainStatement numeric(file_,
-                          "SELECT (SELECT count(*) FROM ellipsoid WHERE typeof(code) <> 'text') + "
-                          "(SELECT count(*) FROM geodetic_datum WHERE typeof(code) <> 'text' OR "
-                          "typeof(ellipsoid_code) <> 'text') + "
-                          "(SELECT count(*) FROM geodetic_crs WHERE typeof(code) <> 'text' OR "
-                          "typeof(datum_code) <> 'text') + "
-                          "(SELECT count(*) FROM usage WHERE typeof(object_code) <> 'text')");
-  if (numeric.Step() && sqlite3_column_int(numeric.Handle(), 0) != 0)
-    throw std::runtime_error(file_.Path() + ": PROJ's tables turned codes into numbers");
+  {
+    TPlainStatement numeric(
+        file_,
+        "SELECT (SELECT count(*) FROM ellipsoid WHERE typeof(code) <> 'text') + "
+        "(SELECT count(*) FROM geodetic_datum WHERE typeof(code) <> 'text' OR "
+        "typeof(ellipsoid_code) <> 'text') + "
+        "(SELECT count(*) FROM geodetic_crs WHERE typeof(code) <> 'text' OR "
+        "typeof(datum_code) <> 'text') + "
+        "(SELECT count(*) FROM usage WHERE typeof(object_code) <> 'text')");
+    if (numeric.Step() && sqlite3_column_int(numeric.Handle(), 0) != 0)
+      throw std::runtime_error(file_.Path() + ": PROJ's tables turned codes into numbers");
+  }
+  // proj.db's triggers check each insert against views over all its tables,
+  // which costs more per row the more rows the file holds: created after the
+  // rows, which are made valid, they and the views cost nothing per row.
+  CopySchema(TPlainDatabase(projDatabase_, SQLITE_OPEN_READONLY), file_, "'view', 'trigger'");
   file_.Exec("COMMIT");
 }

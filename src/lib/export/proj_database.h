@@ -34,7 +34,8 @@ enum class TProjObjects { EllipsoidsOnly, WithGeographicCrs };
 
 // Writes into the empty file at `path`, in one transaction, holding one row
 // at a time: the schema of `projDatabase` (tables, indexes, views and
-// triggers, in its order), its layout version, and each row added as an
+// triggers, in its order; the views and triggers last), its layout version,
+// and each row added as an
 // ellipsoid of `authority` in metres on the Earth, with a and 1/f as stored
 // (a sphere, 1/f 0, with no semi-minor axis, as proj.db holds ESRI's) and
 // its code as the text it is (every code column of the tables written
@@ -59,5 +60,6 @@ class TProjAuxiliaryDatabase {
   void Insert(TPlainStatement& insert, const TExportableRow& row, const char* what);
 
   TPlainDatabase file_;
+  std::string projDatabase_;
   std::optional<TPlainStatement> ellipsoid_, datum_, crs_, usage_;
 };
