@@ -92,14 +92,14 @@ CommandResult ExportProjDb(const std::string& database, const std::string& outpu
   return RunCommand(arguments);
 }
 
-class GeographicCrsTest : public ::testing::Test {
+class ExportCrsTest : public ::testing::Test {
  protected:
   UserHome home;
 };
 
 }  // namespace
 
-TEST_F(GeographicCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBit) {
+TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBit) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> create;
@@ -194,7 +194,7 @@ TEST_F(GeographicCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLa
   }
 }
 
-TEST_F(GeographicCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
+TEST_F(ExportCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
   ExecSql(home.Database(), kCustomTable);
   const std::string aux = home.File("only.db");
   const CommandResult exported = ExportProjDb(home.Database(), aux, {"--ellipsoids-only"});
@@ -217,7 +217,7 @@ TEST_F(GeographicCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
   EXPECT_EQ(wkt.output, "");
 }
 
-TEST_F(GeographicCrsTest, ASphereIsExportedAsOneInEveryFormat) {
+TEST_F(ExportCrsTest, ASphereIsExportedAsOneInEveryFormat) {
   ExecSql(home.Database(), kCustomTable);
   // The PROJ database holds it as proj.db holds ESRI's spheres: 1/f 0 and
   // no semi-minor axis.
