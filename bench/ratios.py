@@ -229,13 +229,23 @@ def transfer_scaling(runs=7):
         db.close()
         return path
 
-    exported, projdb, read, imported, inserted = [], [], [], [], []
+    # The proj.db the export copies its schema from (Debian's proj-data).
+    proj_db = os.path.join(os.environ.get("PROJ_DATA", "/usr/share/proj"), "proj.db")
+    floor_db = os.path.join(work, "floor.db")
+
+    def written_floor():
+        if os.path.exists(floor_db):
+            os.remove(floor_db)
+        return timed([baseline, "projdb", source, proj_db, floor_db])
+
+    exported, projdb, read, imported, inserted, projdb_floor = [], [], [], [], [], []
     for _ in range(runs):
         exported.append(timed([export, "--database", source, "--format", "csv", "--output", csv,
                                "--force"]))
         projdb.append(timed([export, "--database", source, "--format", "proj-db", "--authority",
                              "BENCH", "--output", os.path.join(work, "aux.db"), "--force"]))
         read.append(timed([baseline, "read", source, os.path.join(work, "floor.csv")]))
+        projdb_floor.append(written_floor())
         imported.append(timed([os.path.join(BUILD, "ellipsoid-editor-import"), "--database",
                                empty_table(), csv]))
         inserted.append(timed([baseline, "insert", empty_table(), csv]))
@@ -243,7 +253,26 @@ def transfer_scaling(runs=7):
     median = statistics.median
     report("export of 100,000 rows as CSV / the same reads via SQLite", median(exported) / median(read), 1.5)
     report("  as a PROJ database / the same reads via SQLite", median(projdb) / median(read))
+    report("export of 100,000 rows as a PROJ database with datums and CRSs / the same rows"
+           " written via SQLite", median(projdb) / median(projdb_floor), 2)
+    print(f"  (export {median(projdb):.2f} s, floor {median(projdb_floor):.2f} s)")
     report("import of 100,000 rows / the same inserts via SQLite", median(imported) / median(inserted), 1.5)
+
+
+def export_memory():
+    """The export of 1,000,000 rows as a PROJ database, with a datum and a CRS
+    on each ellipsoid: its peak resident memory against 40 MB."""
+    work = scratch_directory("ellipsoid-bench-export-")
+    source = os.path.join(work, "million.s3db")
+    million_rows(source, TABLE, "SELECT 'Ellipsoid ' || i, i, a, a - a / 298.25, 298.25"
+                                " FROM (SELECT i, 6378000 + i / 1000.0 AS a FROM n)")
+    seconds, peak_kib, _ = run_measured(
+        [os.path.join(BUILD, "ellipsoid-editor-export"), "--database", source, "--format",
+         "proj-db", "--authority", "BENCH", "--output", os.path.join(work, "aux.db")])
+    shutil.rmtree(work)
+    report("export of 1,000,000 rows as a PROJ database, peak memory / 40 MB",
+           peak_kib / (40 * 1024), 1.0)
+    print(f"  ({peak_kib / 1024:.1f} MB, {seconds:.1f} s)")
 
 
 def home_with_large_wal(frames=36_000):
@@ -303,6 +332,7 @@ def main():
         return
     if sys.argv[2:] == ["transfer"]:  # bench/run transfer: the export and import alone
         transfer_scaling()
+        export_memory()
         return
     if sys.argv[2:] == ["launcher"]:  # bench/run launcher: this figure alone
         with_xvfb(lambda display: launcher_start(home_with(), display))
@@ -348,6 +378,7 @@ def main():
                float(fields[1]) / float(fields[3]), 1.5)
     check_scaling()
     transfer_scaling()
+    export_memory()
 
 
 main()

@@ -153,8 +153,14 @@ void CheckRange(const TEllipsoidRow& row, const TCell& cell, const TPlausibleRan
 
 }  // namespace
 
+bool IsSphere(const TEllipsoidRow& row) {
+  return row.invF.IsNumber() && row.invF.number == 0 && row.a.IsFiniteNumber() &&
+         row.b.IsNumber() && row.b.number == row.a.number;
+}
+
 std::optional<double> StaleSemiMinorAxis(const TEllipsoidRow& row) {
-  if (!row.a.IsFiniteNumber() || !row.b.IsFiniteNumber() || !row.invF.IsFiniteNumber())
+  if (!row.a.IsFiniteNumber() || !row.b.IsFiniteNumber() || !row.invF.IsFiniteNumber() ||
+      IsSphere(row))
     return std::nullopt;
   if (CertainlyWithinTolerance(row.a.number, row.b.number, row.invF.number)) return std::nullopt;
   const double derived = ToStatementDouble(DeriveSemiMinorAxis(row.a.number, row.invF.number));
@@ -167,7 +173,7 @@ void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings) {
   CheckCodeBlanks(row, findings);
   CheckSemiMinorAxis(row, findings);
   CheckRange(row, row.a, kSemiMajorAxisRange, findings);
-  CheckRange(row, row.invF, kInverseFlatteningRange, findings);
+  if (!IsSphere(row)) CheckRange(row, row.invF, kInverseFlatteningRange, findings);
 }
 
 TFinding UnderivableSemiMinorAxis(const TEllipsoidRow& row, const std::exception& error) {

@@ -21,6 +21,11 @@ inline constexpr double kPlausibleInverseFlattening[2] = {250, 350};
 // likely given in feet.
 inline constexpr double kMetresPerFoot = 0.3048;
 
+// A sphere, as proj.db holds ESRI's: INV_F exactly 0 and B equal to A. Its
+// INV_F, outside the plausibility range, is no slip, and its B is the one A
+// and INV_F give.
+bool IsSphere(const TEllipsoidRow& row);
+
 // Appends the row's findings to `findings`, in a fixed order.
 void CheckRow(const TEllipsoidRow& row, std::vector<TFinding>& findings);
 

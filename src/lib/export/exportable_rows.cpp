@@ -1,7 +1,9 @@
 #include "lib/export/exportable_rows.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "lib/check/ellipsoid_rows.h"
 #include "lib/check/finding.h"
@@ -47,6 +49,7 @@ std::optional<std::string> Problem(const TEllipsoidRow& row) {
   if (row.code.text.find(':') != std::string::npos)
     return "a code holding ':', which PROJ cannot look up as AUTHORITY:CODE";
   if (auto a = NumberProblem("A", row.a, kPlausibleSemiMajorAxis, " m")) return a;
+  if (IsSphere(row)) return std::nullopt;
   return NumberProblem("INV_F", row.invF, kPlausibleInverseFlattening, "");
 }
 
@@ -56,52 +59,51 @@ std::string Shown(const TCell& cell) {
 
 }  // namespace
 
-TExportSelection SelectExportableRows(const TPlainDatabase& file) {
-  TExportSelection selection;
-  std::vector<TLeftOutRow> ownProblems;
-  // The position and name of every row with a code, so that all rows of a
-  // shared code text are left out, whichever is read first.
+std::vector<TLeftOutRow> ExportRows(const TPlainDatabase& file,
+                                    const std::function<void(const TExportableRow&)>& exportable) {
+  // The code texts more than one row has, found by SQLite's sorter, which
+  // spills to a temporary file rather than hold every code.
+  std::set<std::string> sharedCodes;
+  {
+    TPlainStatement shared(file,
+                           "SELECT CAST(CODE AS TEXT) FROM ELLIPSOIDS WHERE typeof(CODE) NOT IN "
+                           "('null', 'blob') GROUP BY 1 HAVING count(*) > 1");
+    while (shared.Step())
+      sharedCodes.emplace(reinterpret_cast<const char*>(sqlite3_column_text(shared.Handle(), 0)),
+                          sqlite3_column_bytes(shared.Handle(), 0));
+  }
+  std::vector<TLeftOutRow> leftOut;
+  // The position and name of every row of a shared code, so that all of
+  // them are left out, each naming the others.
   std::map<std::string, std::vector<std::pair<int, std::string>>> rowsByCode;
+  std::vector<TLeftOutRow> sharing;  // rows left out for their code alone
   TEllipsoidRowReader reader(file);
   TEllipsoidRow row;
   while (reader.Next(row)) {
-    if (!row.code.IsNull() && !row.code.IsBlob())
-      rowsByCode[row.code.text].emplace_back(row.position, Shown(row.name));
+    const bool shared =
+        !row.code.IsNull() && !row.code.IsBlob() && sharedCodes.contains(row.code.text);
+    if (shared) rowsByCode[row.code.text].emplace_back(row.position, Shown(row.name));
     if (std::optional<std::string> problem = Problem(row)) {
-      ownProblems.push_back({row.position, Shown(row.code), Shown(row.name), *problem});
+      leftOut.push_back({row.position, Shown(row.code), Shown(row.name), *problem});
       continue;
     }
-    selection.rows.push_back(
-        {row.position, row.name.text, row.code.text, row.a.number, row.invF.number});
-  }
-
-  std::map<int, std::string> sharedBy;  // position -> the other rows
-  for (const auto& [code, sharing] : rowsByCode) {
-    if (sharing.size() < 2) continue;
-    for (const auto& [position, name] : sharing) {
-      std::string others;
-      for (const auto& [other, otherName] : sharing)
-        if (other != position)
-          others += (others.empty() ? "" : ", ") + std::to_string(other) + " (" +
-                    Excerpt(otherName) + ")";
-      sharedBy[position] = "the code is also that of row " + others;
-    }
-  }
-  std::vector<TExportableRow> kept;
-  std::size_t problem = 0;
-  for (TExportableRow& exportable : selection.rows) {
-    // Merge the rows with problems of their own in the table's order.
-    while (problem < ownProblems.size() && ownProblems[problem].position < exportable.position)
-      selection.leftOut.push_back(std::move(ownProblems[problem++]));
-    if (const auto shared = sharedBy.find(exportable.position); shared != sharedBy.end()) {
-      selection.leftOut.push_back(
-          {exportable.position, exportable.code, exportable.name, shared->second});
+    if (shared) {
+      sharing.push_back({row.position, row.code.text, row.name.text, {}});
       continue;
     }
-    kept.push_back(std::move(exportable));
+    exportable({row.position, row.name.text, row.code.text, row.a.number, row.invF.number});
   }
-  while (problem < ownProblems.size())
-    selection.leftOut.push_back(std::move(ownProblems[problem++]));
-  selection.rows = std::move(kept);
-  return selection;
+  for (TLeftOutRow& left : sharing) {
+    std::string others;
+    for (const auto& [other, otherName] : rowsByCode[left.code])
+      if (other != left.position)
+        others +=
+            (others.empty() ? "" : ", ") + std::to_string(other) + " (" + Excerpt(otherName) + ")";
+    left.reason = "the code is also that of row " + others;
+    leftOut.push_back(std::move(left));
+  }
+  std::stable_sort(leftOut.begin(), leftOut.end(), [](const TLeftOutRow& a, const TLeftOutRow& b) {
+    return a.position < b.position;
+  });
+  return leftOut;
 }

@@ -20,14 +20,16 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   return text != nullptr ? text : "";
 }
 
-// proj.db declares an ellipsoid's code INTEGER_OR_TEXT, a type of integer
-// affinity, which stores the text 0042 as the integer 42 and 9104.0 as 9104:
-// the file declares it TEXT, so that PROJ finds and reports each code as the
-// table holds it, and two codes differ as their texts do.
-std::string CodeAsText(std::string createTable) {
-  const std::string integerOrText = "code INTEGER_OR_TEXT";
-  if (const auto at = createTable.find(integerOrText); at != std::string::npos)
-    createTable.replace(at, integerOrText.size(), "code TEXT");
+// proj.db declares codes INTEGER_OR_TEXT, a type of integer affinity, which
+// stores the text 0042 as the integer 42 and 9104.0 as 9104: the tables this
+// file writes declare them TEXT, so that PROJ finds and reports each code as
+// the table holds it, two codes differ as their texts do, and a datum finds
+// its ellipsoid and a CRS its datum by the same text.
+std::string CodesAsText(std::string createTable) {
+  const std::string integerOrText = "INTEGER_OR_TEXT";
+  for (auto at = createTable.find(integerOrText); at != std::string::npos;
+       at = createTable.find(integerOrText, at))
+    createTable.replace(at, integerOrText.size(), "TEXT");
   return createTable;
 }
 
@@ -44,6 +46,35 @@ TCelestialBody EarthOf(const TPlainDatabase& proj) {
                         "WHERE auth_name = 'EPSG' AND code = '7030'");
   if (!earth.Step()) return {};
   return {ColumnText(earth.Handle(), 0), ColumnText(earth.Handle(), 1)};
+}
+
+// Copies the statements of `kinds` ('table', 'index', 'view', 'trigger')
+// of proj.db's schema, in its order.
+void CopySchema(const TPlainDatabase& proj, const TPlainDatabase& file, const char* kinds) {
+  TPlainStatement schema(proj,
+                         std::string("SELECT sql, type = 'table' AND name IN ('ellipsoid', "
+                                     "'geodetic_datum', 'geodetic_crs', 'usage') FROM "
+                                     "sqlite_master WHERE type IN (") +
+                             kinds +
+                             ") AND sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                             "ORDER BY rowid");
+  while (schema.Step()) {
+    const std::string sql = ColumnText(schema.Handle(), 0);
+    file.Exec((sqlite3_column_int(schema.Handle(), 1) != 0 ? CodesAsText(sql) : sql).c_str());
+  }
+}
+
+void CopyLayoutVersion(const TPlainDatabase& proj, const TPlainDatabase& file) {
+  TPlainStatement layout(proj,
+                         "SELECT key, value FROM metadata WHERE key LIKE "
+                         "'DATABASE.LAYOUT.VERSION.%'");
+  TPlainStatement insert(file, "INSERT INTO metadata (key, value) VALUES (?1, ?2)");
+  while (layout.Step()) {
+    sqlite3_reset(insert.Handle());
+    insert.BindText(1, ColumnText(layout.Handle(), 0));
+    insert.BindText(2, ColumnText(layout.Handle(), 1));
+    insert.Run();
+  }
 }
 
 }  // namespace
@@ -69,61 +100,92 @@ std::set<std::string> ProjAuthorities(const std::string& projDatabase) {
   return authorities;
 }
 
-void WriteProjAuxiliaryDatabase(const std::string& path, const std::string& projDatabase,
-                                const std::string& authority,
-                                const std::vector<TExportableRow>& rows) {
-  const TPlainDatabase proj(projDatabase, SQLITE_OPEN_READONLY);
-  const TPlainDatabase file(path, SQLITE_OPEN_READWRITE);
+std::string UnknownDatumName(const std::string& ellipsoidName) {
+  return "Unknown datum based upon the " + ellipsoidName + " ellipsoid";
+}
+
+TProjAuxiliaryDatabase::TProjAuxiliaryDatabase(const std::string& path,
+                                               const std::string& projDatabase,
+                                               const std::string& authority, TProjObjects objects)
+    : file_(path, SQLITE_OPEN_READWRITE), projDatabase_(projDatabase) {
   // The file is a temporary one, moved into place and synced only when
   // complete: a journal would protect nothing.
-  file.Exec("PRAGMA journal_mode = OFF");
-  file.Exec("PRAGMA synchronous = OFF");
-  file.Exec("BEGIN");
-  {
-    TPlainStatement schema(proj,
-                           "SELECT sql, type = 'table' AND name = 'ellipsoid' FROM sqlite_master "
-                           "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                           "ORDER BY rowid");
-    while (schema.Step()) {
-      const std::string sql = ColumnText(schema.Handle(), 0);
-      file.Exec((sqlite3_column_int(schema.Handle(), 1) != 0 ? CodeAsText(sql) : sql).c_str());
-    }
-  }
-  {
-    TPlainStatement layout(proj,
-                           "SELECT key, value FROM metadata WHERE key LIKE "
-                           "'DATABASE.LAYOUT.VERSION.%'");
-    TPlainStatement insert(file, "INSERT INTO metadata (key, value) VALUES (?1, ?2)");
-    while (layout.Step()) {
-      sqlite3_reset(insert.Handle());
-      insert.BindText(1, ColumnText(layout.Handle(), 0));
-      insert.BindText(2, ColumnText(layout.Handle(), 1));
-      insert.Run();
-    }
-  }
+  file_.Exec("PRAGMA journal_mode = OFF");
+  file_.Exec("PRAGMA synchronous = OFF");
+  file_.Exec("BEGIN");
+  const TPlainDatabase proj(projDatabase, SQLITE_OPEN_READONLY);
+  CopySchema(proj, file_, "'table', 'index'");
+  CopyLayoutVersion(proj, file_);
   const TCelestialBody earth = EarthOf(proj);
-  TPlainStatement insert(file,
-                         "INSERT INTO ellipsoid (auth_name, code, name, description, "
-                         "celestial_body_auth_name, celestial_body_code, semi_major_axis, "
-                         "uom_auth_name, uom_code, inv_flattening, semi_minor_axis, deprecated) "
-                         "VALUES (?1, ?2, ?3, NULL, ?4, ?5, ?6, 'EPSG', '9001', ?7, NULL, 0)");
-  insert.BindText(1, authority);
-  insert.BindText(4, earth.authority);
-  insert.BindText(5, earth.code);
-  for (const TExportableRow& row : rows) {
-    sqlite3_reset(insert.Handle());
-    insert.BindText(2, row.code);
-    insert.BindText(3, row.name);
-    sqlite3_bind_double(insert.Handle(), 6, row.semiMajorAxis);
-    sqlite3_bind_double(insert.Handle(), 7, row.inverseFlattening);
-    insert.Run();
-    if (sqlite3_changes(file.Handle()) != 1)
-      throw std::runtime_error(path + ": the ellipsoid " + row.code + " was not written");
-  }
+  // ?1 authority, ?2 code, ?3 name (each statement binds what it names).
+  ellipsoid_.emplace(file_,
+                     "INSERT INTO ellipsoid (auth_name, code, name, celestial_body_auth_name, "
+                     "celestial_body_code, semi_major_axis, uom_auth_name, uom_code, "
+                     "inv_flattening, semi_minor_axis, deprecated) "
+                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'EPSG', '9001', ?7, NULL, 0)");
+  ellipsoid_->BindText(1, authority);
+  ellipsoid_->BindText(4, earth.authority);
+  ellipsoid_->BindText(5, earth.code);
+  if (objects == TProjObjects::EllipsoidsOnly) return;
+  datum_.emplace(file_,
+                 "INSERT INTO geodetic_datum (auth_name, code, name, ellipsoid_auth_name, "
+                 "ellipsoid_code, prime_meridian_auth_name, prime_meridian_code, deprecated) "
+                 "VALUES (?1, ?2, ?3, ?1, ?2, 'EPSG', '8901', 0)");
+  crs_.emplace(file_,
+               "INSERT INTO geodetic_crs (auth_name, code, name, type, "
+               "coordinate_system_auth_name, coordinate_system_code, datum_auth_name, "
+               "datum_code, deprecated) "
+               "VALUES (?1, ?2, ?3, 'geographic 2D', 'EPSG', '6422', ?1, ?2, 0)");
+  usage_.emplace(file_,
+                 "INSERT INTO usage (object_table_name, object_auth_name, object_code, "
+                 "extent_auth_name, extent_code, scope_auth_name, scope_code) "
+                 "VALUES (?3, ?1, ?2, 'EPSG', '1262', 'EPSG', '1024')");
+  for (TPlainStatement* statement : {&*datum_, &*crs_, &*usage_}) statement->BindText(1, authority);
+}
+
+void TProjAuxiliaryDatabase::Insert(TPlainStatement& insert, const TExportableRow& row,
+                                    const char* what) {
+  insert.Run();
+  sqlite3_reset(insert.Handle());
+  if (sqlite3_changes(file_.Handle()) != 1)
+    throw std::runtime_error(file_.Path() + ": the " + what + " " + row.code + " was not written");
+}
+
+void TProjAuxiliaryDatabase::Add(const TExportableRow& row) {
+  ellipsoid_->BindText(2, row.code);
+  ellipsoid_->BindText(3, row.name);
+  sqlite3_bind_double(ellipsoid_->Handle(), 6, row.semiMajorAxis);
+  sqlite3_bind_double(ellipsoid_->Handle(), 7, row.inverseFlattening);
+  Insert(*ellipsoid_, row, "ellipsoid");
+  if (!datum_) return;
+  const std::string name = UnknownDatumName(row.name);
+  for (TPlainStatement* statement : {&*datum_, &*crs_, &*usage_}) statement->BindText(2, row.code);
+  datum_->BindText(3, name);
+  Insert(*datum_, row, "datum");
+  crs_->BindText(3, name);
+  Insert(*crs_, row, "CRS");
+  usage_->BindText(3, "geodetic_datum");
+  Insert(*usage_, row, "datum's usage");
+  usage_->BindText(3, "geodetic_crs");
+  Insert(*usage_, row, "CRS's usage");
+}
+
+void TProjAuxiliaryDatabase::Commit() {
   {
-    TPlainStatement numeric(file, "SELECT count(*) FROM ellipsoid WHERE typeof(code) <> 'text'");
+    TPlainStatement numeric(
+        file_,
+        "SELECT (SELECT count(*) FROM ellipsoid WHERE typeof(code) <> 'text') + "
+        "(SELECT count(*) FROM geodetic_datum WHERE typeof(code) <> 'text' OR "
+        "typeof(ellipsoid_code) <> 'text') + "
+        "(SELECT count(*) FROM geodetic_crs WHERE typeof(code) <> 'text' OR "
+        "typeof(datum_code) <> 'text') + "
+        "(SELECT count(*) FROM usage WHERE typeof(object_code) <> 'text')");
     if (numeric.Step() && sqlite3_column_int(numeric.Handle(), 0) != 0)
-      throw std::runtime_error(path + ": PROJ's ellipsoid table turned codes into numbers");
+      throw std::runtime_error(file_.Path() + ": PROJ's tables turned codes into numbers");
   }
-  file.Exec("COMMIT");
+  // proj.db's triggers check each insert against views over all its tables,
+  // which costs more per row the more rows the file holds: created after the
+  // rows, which are made valid, they and the views cost nothing per row.
+  CopySchema(TPlainDatabase(projDatabase_, SQLITE_OPEN_READONLY), file_, "'view', 'trigger'");
+  file_.Exec("COMMIT");
 }

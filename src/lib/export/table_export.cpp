@@ -26,40 +26,36 @@ std::string Upper(std::string text) {
 
 // Writes one ellipsoid a line; a row whose name holds a line break would
 // break the line, and WKT has no escape for one: it is left out instead.
-// Returns the rows written.
-long WriteWkt(TExportSelection& selection, const std::optional<std::string>& authority,
-              std::ostream& out) {
-  long written = 0;
-  for (const TExportableRow& row : selection.rows) {
+TExportSummary WriteWkt(const TPlainDatabase& file, const std::optional<std::string>& authority,
+                        std::ostream& out) {
+  TExportSummary summary;
+  std::vector<TLeftOutRow> broken;
+  summary.leftOut = ExportRows(file, [&](const TExportableRow& row) {
     if (row.name.find_first_of("\r\n") != std::string::npos) {
-      selection.leftOut.push_back(
+      broken.push_back(
           {row.position, row.code, row.name, "a name with a line break, which WKT cannot hold"});
-      continue;
+      return;
     }
     out << (authority ? EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening,
                                       *authority, row.code)
                       : EllipsoidWkt2(row.name, row.semiMajorAxis, row.inverseFlattening))
         << "\n";
-    ++written;
-  }
+    ++summary.written;
+  });
+  summary.leftOut.insert(summary.leftOut.end(), broken.begin(), broken.end());
   std::stable_sort(
-      selection.leftOut.begin(), selection.leftOut.end(),
+      summary.leftOut.begin(), summary.leftOut.end(),
       [](const TLeftOutRow& a, const TLeftOutRow& b) { return a.position < b.position; });
-  return written;
+  return summary;
 }
 
 // Writes the format's text to `out`; the rows are read in `file`'s open
 // read transaction.
 TExportSummary WriteText(const TPlainDatabase& file, const TExportRequest& request,
                          std::ostream& out) {
+  if (request.format == TExportFormat::Wkt) return WriteWkt(file, request.authority, out);
   TExportSummary summary;
-  if (request.format == TExportFormat::Csv) {
-    summary.written = WriteCsv(file, out);
-  } else {
-    TExportSelection selection = SelectExportableRows(file);
-    summary.written = WriteWkt(selection, request.authority, out);
-    summary.leftOut = std::move(selection.leftOut);
-  }
+  summary.written = WriteCsv(file, out);
   return summary;
 }
 
@@ -69,17 +65,14 @@ std::string Rounding(const char* name, double stored) {
   return std::string(name) + " " + ShortestText(stored) + " as " + ShortestText(read);
 }
 
-std::vector<TLeftOutRow> RoundedByProj(const std::vector<TExportableRow>& rows) {
-  std::vector<TLeftOutRow> rounded;
-  for (const TExportableRow& row : rows) {
-    const std::string a = Rounding("a", row.semiMajorAxis);
-    const std::string invF = Rounding("1/f", row.inverseFlattening);
-    if (a.empty() && invF.empty()) continue;
-    rounded.push_back({row.position, row.code, row.name,
-                       "PROJ reads " + a + (a.empty() || invF.empty() ? "" : " and ") + invF +
-                           " (15 significant digits; the file holds the stored value)"});
-  }
-  return rounded;
+// The row as PROJ reads it, when that is not as stored.
+std::optional<TLeftOutRow> RoundedByProj(const TExportableRow& row) {
+  const std::string a = Rounding("a", row.semiMajorAxis);
+  const std::string invF = Rounding("1/f", row.inverseFlattening);
+  if (a.empty() && invF.empty()) return std::nullopt;
+  return TLeftOutRow{row.position, row.code, row.name,
+                     "PROJ reads " + a + (a.empty() || invF.empty() ? "" : " and ") + invF +
+                         " (15 significant digits; the file holds the stored value)"};
 }
 
 }  // namespace
@@ -115,13 +108,17 @@ TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream) 
   const TPlainDatabase& file = reading.File();
   TExportSummary summary;
   if (request.format == TExportFormat::ProjDatabase) {
-    TExportSelection selection = SelectExportableRows(file);
+    TProjAuxiliaryDatabase aux(
+        output->TemporaryPath(), projDatabase, *request.authority,
+        request.ellipsoidsOnly ? TProjObjects::EllipsoidsOnly : TProjObjects::WithGeographicCrs);
+    summary.leftOut = ExportRows(file, [&](const TExportableRow& row) {
+      aux.Add(row);
+      ++summary.written;
+      if (std::optional<TLeftOutRow> rounded = RoundedByProj(row))
+        summary.roundedByProj.push_back(std::move(*rounded));
+    });
     file.Exec("COMMIT");
-    WriteProjAuxiliaryDatabase(output->TemporaryPath(), projDatabase, *request.authority,
-                               selection.rows);
-    summary.written = long(selection.rows.size());
-    summary.leftOut = std::move(selection.leftOut);
-    summary.roundedByProj = RoundedByProj(selection.rows);
+    aux.Commit();
   } else if (output) {
     std::ofstream out(output->TemporaryPath(), std::ios::binary | std::ios::trunc);
     summary = WriteText(file, request, out);

@@ -19,6 +19,7 @@ struct TExportRequest {
   std::optional<std::string> authority;  // required for ProjDatabase
   std::optional<std::string> output;     // a file; none for the stream
   bool replace = false;                  // an existing output file
+  bool ellipsoidsOnly = false;           // a PROJ database without datums and CRSs
 };
 
 struct TExportSummary {

@@ -18,7 +18,7 @@ namespace {
 constexpr TProgramText kProgram = {
     "ellipsoid-editor-export",
     "Usage: ellipsoid-editor-export [--database FILE] --format proj-db --authority NAME\n"
-    "                               --output FILE [--force]\n"
+    "                               --output FILE [--ellipsoids-only] [--force]\n"
     "       ellipsoid-editor-export [--database FILE] --format csv|wkt [--authority NAME]\n"
     "                               [--output FILE|-] [--force]\n"
     "Reads the configured database, or FILE, read-only (also while the editor is\n"
@@ -27,7 +27,13 @@ constexpr TProgramText kProgram = {
     "installed PROJ's proj.db, in which each row is the ellipsoid NAME:CODE; make\n"
     "PROJ read it with: export PROJ_AUX_DB=FILE. NAME is letters, digits and _\n"
     "only, and not an authority PROJ has (EPSG, ESRI, IGNF ...). Each CODE is\n"
-    "the text the table holds (0042 stays 0042), in every format.\n"
+    "the text the table holds (0042 stays 0042), in every format. Beside each\n"
+    "ellipsoid NAME:CODE the file defines the datum NAME:CODE \"Unknown datum based\n"
+    "upon the <ellipsoid> ellipsoid\" (Greenwich) and the geographic 2D CRS NAME:CODE\n"
+    "of that name on it (latitude, longitude in degrees, EPSG:6422): the same code,\n"
+    "as PROJ keeps each kind of object apart. NAME:CODE alone is the CRS (projinfo\n"
+    "ACME:7030); projinfo -k ellipsoid ACME:7030 is the ellipsoid.\n"
+    "--ellipsoids-only writes the ellipsoids alone.\n"
     "PROJ reads a and 1/f to 15 significant digits: a row whose value needs more\n"
     "is named on stderr with what PROJ reads (the file holds the stored value).\n"
     "--format csv writes every row as CSV (RFC 4180) with the header\n"
@@ -39,7 +45,7 @@ constexpr TProgramText kProgram = {
     "ellipsoid: a name of fewer than 2 characters, a NULL, empty or blank-edged\n"
     "code, a code with ':', a code that other rows share, A or INV_F not a number\n"
     "or outside the checker's plausibility ranges (6,300,000 to 6,400,000 m; 250\n"
-    "to 350).\n"
+    "to 350, or a sphere: INV_F 0 and B equal to A, written with 1/f 0).\n"
     "The output file is written under a temporary name and moved into place when\n"
     "complete; an existing one is replaced only with --force, and a symlink is\n"
     "written through (the link stays). The database itself (or its -wal,\n"
@@ -63,6 +69,8 @@ std::optional<TExportRequest> Parse(const std::vector<std::string>& arguments) {
       request.authority = arguments[++index];
     } else if (argument == "--output" && hasValue && !request.output) {
       request.output = arguments[++index];
+    } else if (argument == "--ellipsoids-only" && !request.ellipsoidsOnly) {
+      request.ellipsoidsOnly = true;
     } else if (argument == "--force" && !request.replace) {
       request.replace = true;
     } else {
@@ -81,6 +89,7 @@ std::optional<TExportRequest> Parse(const std::vector<std::string>& arguments) {
   if (request.format == TExportFormat::ProjDatabase && (!request.authority || !request.output))
     return std::nullopt;
   if (request.format == TExportFormat::Csv && request.authority) return std::nullopt;
+  if (request.ellipsoidsOnly && request.format != TExportFormat::ProjDatabase) return std::nullopt;
   if (request.replace && !request.output) return std::nullopt;
   request.database = database.value_or("");
   return request;

@@ -283,8 +283,11 @@ TEST_F(CheckTest, EachFindingOnCraftedRows) {
        {},
        "row 1 (X, X): B is 6356752.3142462 m, but A and INV_F give 6356752.314245179 m "
        "(1.02 \u00b5m apart)\n"},
+      // A sphere: INV_F 0 with B equal to A is no slip, and its B is right.
+      {"a sphere", "('Sphere', 'S', 6370997, 6370997, 0)", 1, {}, ""},
+      // INV_F 0 with another B: no sphere, and no B derives from it.
       {"INV_F zero",
-       "('X', 'X', 6378137, 6378137, 0)",
+       "('X', 'X', 6378137, 6356752.3142451793, 0)",
        1,
        {},
        "row 1 (X, X): B cannot be derived from A and INV_F: Division by zero\n"
@@ -483,7 +486,7 @@ TEST_F(CheckTest, FixStaleBRewritesEachAsTheEditorDerivesItAfterASafetyCopy) {
   ExecSql(home.Database(),
           "UPDATE ELLIPSOIDS SET B = 6356752.3141 WHERE CODE = '7019';"
           "UPDATE ELLIPSOIDS SET B = B + 1 WHERE CODE = '7030';"
-          "INSERT INTO ELLIPSOIDS VALUES ('Zero', 'Z', 6378137, 6378137, 0);");
+          "INSERT INTO ELLIPSOIDS VALUES ('Zero', 'Z', 6378137, 6356752.3142451793, 0);");
   const auto stale = AllRows(home.Database());
   const std::string database = home.Database();
 
