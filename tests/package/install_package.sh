@@ -135,16 +135,14 @@ PROJ_AUX_DB="$work/acme.db" projinfo -k ellipsoid -q -o PROJ ACME:7030 | grep -q
   || { echo "FAIL: PROJ does not read ACME:7030 from the exported file"; exit 1; }
 ellipsoid-editor-export --format csv --output "$work/sample.csv" \
   || { echo "FAIL: the installed export did not write CSV"; exit 1; }
-# The window's rules for a New entry refuse the sample's 16 rows with A or
-# INV_F at or below the bounds (Clarke 1866, International 1924 ...): the
-# import names each and writes nothing.
+# The import takes every plausible figure, the sample's Clarke 1866 and
+# International 1924 among them (which the window's New refuses): the CSV
+# comes back whole into an empty table.
 sqlite3 "$work/imported.s3db" "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F DOUBLE)"
-status=0
-ellipsoid-editor-import --database "$work/imported.s3db" "$work/sample.csv" 2>"$work/refused" || status=$?
-[[ $status -eq 1 && $(grep -c "^ellipsoid-editor-import: $work/sample.csv:[0-9]*: " "$work/refused") -eq 16 ]] \
-  || { echo "FAIL: the installed import did not refuse the sample's rows below the bounds"; cat "$work/refused"; exit 1; }
-[[ "$(sqlite3 "$work/imported.s3db" "SELECT COUNT(*) FROM ELLIPSOIDS")" == 0 ]] \
-  || { echo "FAIL: a refused import wrote"; exit 1; }
+ellipsoid-editor-import --database "$work/imported.s3db" "$work/sample.csv" >/dev/null 2>"$work/refused" \
+  || { echo "FAIL: the installed import did not take the sample"; cat "$work/refused"; exit 1; }
+[[ "$(rows "$work/imported.s3db")" == "$expected_rows" ]] \
+  || { echo "FAIL: the imported sample differs from the sample"; exit 1; }
 
 # 2. An empty file (an earlier start on a missing file leaves one) is replaced.
 : > "$database"
