@@ -5,6 +5,7 @@
 #include "gui/controls/message_dlg.h"
 #include "gui/window/ellipsoid_sql.h"
 #include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/rows_with_code.h"
 #include "gui/window/shown_ellipsoid.h"
 #include "gui/window/window_texts.h"
 #include "lib/data/database_error.h"
@@ -38,13 +39,29 @@ void WriteEllipsoid(TSQLQuery& statement, const char* sql, const std::string& na
   statement.ExecSQL();
 }
 
-// Asked after an update or delete by `code` changed `count` rows and before
+// Asked after an update or delete by `code` changed several rows and before
 // it is committed: a code shared by several rows makes one command act on all
-// of them, which one row shown never announces. No is the default answer.
-bool ConfirmSharedCode(const std::string& code, int count, const char* command) {
+// of them, which one row shown never announces. The write is rolled back
+// first, so that the question lists the rows as the file holds them, not as
+// the write left them; the transaction keeps the read it listed them under,
+// so the write done again after Yes meets those rows and no others (SQLite
+// refuses it when another program wrote in between). Sets `rows` to how many
+// rows have the code now; none or one is not asked about. No is the default.
+bool ConfirmSharedCode(TSQLTransaction& transaction, TSQLQuery& statement, const std::string& code,
+                       const char* command, int& rows) {
+  transaction.RollbackRetaining();
+  const TRowsWithCode listed = ReadRowsWithCode(statement, code);
+  rows = listed.count;
+  if (rows <= 1) return true;
   return MessageDlg(kWarningCaption,
-                    QString::fromStdString(SharedCodeQuestion(code, count, command)),
+                    QString::fromStdString(SharedCodeQuestion(code, rows, listed.first, command)),
                     mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
+}
+
+// The write done again after the question changed `changed` rows where
+// `listed` were asked about.
+void CheckRewrite(int changed, int listed, const std::string& code) {
+  if (changed != listed) throw EDatabaseError(SharedRowsChangedError(code));
 }
 
 }  // namespace
@@ -144,9 +161,14 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const std::exception_ptr afterCommit = WriteAndCommit(
         [&] {
           WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
-          const int changed = statement->RowsAffected();
-          declined = changed > 1 && !ConfirmSharedCode(code, changed, "Apply");
-          return changed > 0 && !declined;
+          if (statement->RowsAffected() > 1) {
+            int listed = 0;
+            declined = !ConfirmSharedCode(*FTrans, *statement, code, "Apply", listed);
+            if (declined) return false;
+            WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
+            CheckRewrite(statement->RowsAffected(), listed, code);
+          }
+          return statement->RowsAffected() > 0;
         },
         NotSavedNote(code, false));
     if (declined) return;
@@ -176,14 +198,23 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   bool declined = false;
   const std::exception_ptr afterCommit = WriteAndCommit(
       [&] {
-        statement->Close();
-        statement->SQL.SetText(kDeleteEllipsoid);
-        statement->ParamByName("CODE").SetAsString(code);
-        statement->ExecSQL();
-        const int changed = statement->RowsAffected();
-        declined = changed > 1 && !ConfirmSharedCode(code, changed, "Delete");
+        const auto remove = [&] {
+          statement->Close();
+          statement->SQL.Clear();
+          statement->SQL.SetText(kDeleteEllipsoid);
+          statement->ParamByName("CODE").SetAsString(code);
+          statement->ExecSQL();
+        };
+        remove();
+        if (statement->RowsAffected() > 1) {
+          int listed = 0;
+          declined = !ConfirmSharedCode(*FTrans, *statement, code, "Delete", listed);
+          if (declined) return false;
+          remove();
+          CheckRewrite(statement->RowsAffected(), listed, code);
+        }
         // Committed even when no row had the code, as the reload follows.
-        return !declined;
+        return true;
       },
       NotDeletedNote(code));
   // Declined, nothing was deleted: the window stays as it was, as after a
