@@ -15,3 +15,6 @@ inline constexpr const char* kSelectRowsWithCode =
     "WHERE CODE = :CODE";
 inline constexpr const char* kCountRowsWithCode =
     "SELECT COUNT(*) FROM ELLIPSOIDS WHERE CODE = :CODE";
+// Takes the write lock for the transaction and changes nothing: an update
+// takes the lock before it looks for rows, and this one finds none.
+inline constexpr const char* kTakeWriteLock = "UPDATE ELLIPSOIDS SET NAME = NAME WHERE 0";

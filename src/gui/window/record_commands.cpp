@@ -43,25 +43,25 @@ void WriteEllipsoid(TSQLQuery& statement, const char* sql, const std::string& na
 // it is committed: a code shared by several rows makes one command act on all
 // of them, which one row shown never announces. The write is rolled back
 // first, so that the question lists the rows as the file holds them, not as
-// the write left them; the transaction keeps the read it listed them under,
-// so the write done again after Yes meets those rows and no others (SQLite
-// refuses it when another program wrote in between). Sets `rows` to how many
-// rows have the code now; none or one is not asked about. No is the default.
+// the write left them. The write lock is taken again before they are read
+// and held while the user answers, so no other program can change the rows
+// between the list and the write done again after Yes: the write meets the
+// rows listed and no others. (A write that meets a stale snapshot is run
+// again on a fresh one, so a read alone would not hold them.) When none or
+// one row has the code by then, nothing is asked. No is the default answer.
 bool ConfirmSharedCode(TSQLTransaction& transaction, TSQLQuery& statement, const std::string& code,
-                       const char* command, int& rows) {
+                       const char* command) {
   transaction.RollbackRetaining();
+  statement.Close();
+  statement.SQL.Clear();
+  statement.SQL.SetText(kTakeWriteLock);
+  statement.ExecSQL();
   const TRowsWithCode listed = ReadRowsWithCode(statement, code);
-  rows = listed.count;
-  if (rows <= 1) return true;
-  return MessageDlg(kWarningCaption,
-                    QString::fromStdString(SharedCodeQuestion(code, rows, listed.first, command)),
-                    mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
-}
-
-// The write done again after the question changed `changed` rows where
-// `listed` were asked about.
-void CheckRewrite(int changed, int listed, const std::string& code) {
-  if (changed != listed) throw EDatabaseError(SharedRowsChangedError(code));
+  if (listed.count <= 1) return true;
+  return MessageDlg(
+             kWarningCaption,
+             QString::fromStdString(SharedCodeQuestion(code, listed.count, listed.first, command)),
+             mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
 }
 
 }  // namespace
@@ -162,11 +162,9 @@ void TfrmSetEllipsoid::cmdApplyClick() {
         [&] {
           WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
           if (statement->RowsAffected() > 1) {
-            int listed = 0;
-            declined = !ConfirmSharedCode(*FTrans, *statement, code, "Apply", listed);
+            declined = !ConfirmSharedCode(*FTrans, *statement, code, "Apply");
             if (declined) return false;
             WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
-            CheckRewrite(statement->RowsAffected(), listed, code);
           }
           return statement->RowsAffected() > 0;
         },
@@ -207,11 +205,9 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
         };
         remove();
         if (statement->RowsAffected() > 1) {
-          int listed = 0;
-          declined = !ConfirmSharedCode(*FTrans, *statement, code, "Delete", listed);
+          declined = !ConfirmSharedCode(*FTrans, *statement, code, "Delete");
           if (declined) return false;
           remove();
-          CheckRewrite(statement->RowsAffected(), listed, code);
         }
         // Committed even when no row had the code, as the reload follows.
         return true;

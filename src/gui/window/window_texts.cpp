@@ -70,10 +70,6 @@ std::string SharedCodeQuestion(const std::string& code, int count,
   return question + "\n\n" + (apply ? "Overwrite " : "Delete ") + all + "?";
 }
 
-std::string SharedRowsChangedError(const std::string& code) {
-  return "The ellipsoids with the code \"" + code + "\" changed while the question was open.";
-}
-
 std::string NotSavedNote(const std::string& code, bool newEntry) {
   return std::string(newEntry ? "The new ellipsoid" : "The change to the ellipsoid") +
          " with the code \"" + code + "\" was not saved; Apply is available to try again.";

@@ -41,10 +41,6 @@ inline constexpr int kListedEllipsoids = 10;
 std::string SharedCodeQuestion(const std::string& code, int count,
                                const std::vector<TListedEllipsoid>& listed, const char* command);
 
-// The error when the rows with `code` were no longer those the question
-// listed when the write was done again.
-std::string SharedRowsChangedError(const std::string& code);
-
 // What a failed Apply or Delete adds to the database's error: the command's
 // write was rolled back, so nothing of it is in the file.
 std::string NotSavedNote(const std::string& code, bool newEntry);

@@ -230,3 +230,87 @@ TEST(SharedCodeList, MoreThanTenRowsListTheFirstTenAndCountTheRest) {
   TypeInto(form->dbtxtEllipsoidCode, "S");
   EXPECT_EQ(RowsWithCodeInDetails(form), "0");
 }
+
+namespace {
+
+class SharedCodeMeanwhileTest : public ::testing::TestWithParam<const char*> {};
+
+// Another program's insert of one more row with the code, without waiting:
+// its SQLite result code.
+int InsertAnotherWithTheCode(const std::string& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  const int rc = sqlite3_exec(
+      db, "INSERT INTO ELLIPSOIDS VALUES ('Added meanwhile', '7043', 6378140, 6356755, 298.257)",
+      nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return rc;
+}
+
+}  // namespace
+
+// Another program tries to add a row with the shared code while the question
+// is open, and the user says Yes: the window holds the write lock while it
+// asks, so the insert is refused and the write meets the three rows listed
+// and no others, in either journal mode (in WAL mode a read alone would not
+// hold it off). Once the question is answered the other program's insert goes
+// in, and the next Apply lists the four rows the file then holds.
+TEST_P(SharedCodeMeanwhileTest, AnotherProgramWritesNothingDuringTheQuestion) {
+  const std::string mode = GetParam();
+  EditorSession session;
+  DialogAnswers answers;
+  const std::string path = session.DatabasePath();
+  CreateRealTable(path);
+  ExecSql(path, "PRAGMA journal_mode=" + mode);
+  ASSERT_EQ(QueryValue(path, "PRAGMA journal_mode"), mode);
+  TfrmSetEllipsoid* form = session.Start();
+  for (int i = 0; i < 100 && form->dbtxtEllipsoidCode->Text() != "7043"; ++i)
+    QTest::mouseClick(form->DBNavigator1->Button(nbNext), Qt::LeftButton);
+  ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "7043");
+  const std::vector<SqlRow> before = AllRows(path);
+
+  TypeInto(form->dbcboEllipsoidName, "Edited");
+  int inserted = -1;
+  answers.Expect([&](QMessageBox* box) {
+    inserted = InsertAnotherWithTheCode(path);
+    ClickButton("&Yes")(box);
+  });
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("3 ellipsoids have the code \"7043\""));
+  EXPECT_EQ(inserted, SQLITE_BUSY);
+
+  const std::vector<SqlRow> after = AllRows(path);
+  std::vector<SqlRow> expected = before;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i][2] == "7043") expected[i] = after[i];
+  }
+  EXPECT_EQ(after, expected);
+  std::vector<std::string> names;
+  for (const SqlRow& row : after) {
+    if (row[2] == "7043") names.push_back(row[1].value_or("NULL"));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Edited", "Edited", "Edited"}));
+  EXPECT_FALSE(form->cmdApply->isEnabled());
+
+  EXPECT_TRUE(OtherProgramCanWrite(path) || mode != "wal");
+  if (mode != "wal") return;  // with a rollback journal the window's read holds writers off
+
+  // The lock is given back: the other program's insert goes in now, and the
+  // next command, Delete, asks about the four rows; No removes nothing.
+  ASSERT_EQ(InsertAnotherWithTheCode(path), SQLITE_OK);
+  const std::vector<SqlRow> withFour = AllRows(path);
+  answers.Expect(PressEnter());  // the confirmation
+  answers.Expect(PressEnter());  // No
+  QTest::mouseClick(form->cmdDelete, Qt::LeftButton);
+  ASSERT_EQ(answers.Seen().size(), 3u);
+  EXPECT_EQ(answers.Seen()[2].text.toStdString(),
+            "4 ellipsoids have the code \"7043\": Delete removes all 4 of them.\n\n"
+            "\"Edited\": a 6378135, 1/f 298.26\n\"Edited\": a 6378135, 1/f 298.26\n"
+            "\"Edited\": a 6378135, 1/f 298.26\n\"Added meanwhile\": a 6378140, 1/f 298.257\n\n"
+            "Delete all 4?");
+  EXPECT_EQ(AllRows(path), withFour);
+  EXPECT_TRUE(OtherProgramCanWrite(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(JournalModes, SharedCodeMeanwhileTest, ::testing::Values("wal", "delete"));
