@@ -55,9 +55,9 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   // the double range shows as none, and so does all that derives from it.
   if (!figures.inverseFlattening) return figures;
 
-  // A zero 1/f is a sphere (f = 0, b = a), not a division by zero: its
-  // figures are the limits of an ellipsoid's as f tends to 0, set exactly
-  // rather than left to rounding (cbrt(a^3) need not give a back).
+  // A zero 1/f is a sphere (f = 0, b = a), not a division by zero: the
+  // formulas below then give the limits of an ellipsoid's figures as f tends
+  // to 0 (every radius a, the quadrant pi a / 2).
   const bool sphere = inverseFlattening.value == 0;
   const long double f = sphere ? 0.0L : 1.0L / inverseFlattening.value;
   const long double e2 = f * (2 - f);
@@ -81,10 +81,9 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   figures.meanRadius = Rounded((2 * a + b) / 3);
   // A flattening beyond 1 (1/f below 1) has no ellipsoid; its figures stay empty.
   if (e2 < 0 || e2 >= 1 || b <= 0) return figures;
-  figures.authalicRadius =
-      sphere ? figures.semiMajorAxis : Rounded(std::sqrt((a * a + b * b * AtanhRatio(e2)) / 2));
-  figures.volumetricRadius = sphere ? figures.semiMajorAxis : Rounded(std::cbrt(a * a * b));
-  figures.polarRadiusOfCurvature = sphere ? figures.semiMajorAxis : Rounded(a * a / b);
+  figures.authalicRadius = Rounded(std::sqrt((a * a + b * b * AtanhRatio(e2)) / 2));
+  figures.volumetricRadius = Rounded(std::cbrt(a * a * b));
+  figures.polarRadiusOfCurvature = Rounded(a * a / b);
   figures.meridianQuadrant = Rounded(MeridianQuadrant(a, f / (2 - f)));
   return figures;
 }
