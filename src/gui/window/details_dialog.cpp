@@ -42,6 +42,13 @@ QString Position(const TEllipsoidDetails& details) {
   return QString("%1 of %2 read so far").arg(details.position).arg(details.rowsRead);
 }
 
+// A shared code is said outright: Apply and Delete act on every row with it.
+QString RowsWithCode(const std::optional<int>& rows) {
+  if (!rows) return kNoFigure;
+  if (*rows <= 1) return QString::number(*rows);
+  return QString("%1: the code is shared; Apply and Delete act on all %1 of them").arg(*rows);
+}
+
 }  // namespace
 
 TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details)
@@ -99,6 +106,7 @@ TDetailsDialog::TDetailsDialog(QWidget* parent, const TEllipsoidDetails& details
     form->addRow(label, line);
   }
   if (const auto epsg = EpsgComparisonLine(details.code, f)) AddValue(form, "EPSG:", "epsg", *epsg);
+  AddValue(form, "Rows with this code:", "rowsWithCode", RowsWithCode(details.rowsWithCode));
   AddValue(form, "Database file:", "databaseFile", QString::fromStdString(details.databaseFile));
   AddValue(form, "Row:", "position", Position(details));
 

@@ -15,6 +15,9 @@ struct TEllipsoidDetails {
   std::string code;  // trimmed, as Apply reads it
   TEllipsoidFigures figures;
   std::optional<double> storedSemiMinorAxis;  // empty for null or no B column
+  // How many rows of the file have the code, as Apply and Delete compare it;
+  // empty when it could not be read (no table open, no code, a read error).
+  std::optional<int> rowsWithCode;
   std::string databaseFile;
   int position = 0;  // 1-based among the rows read; 0 without a row
   int rowsRead = 0;

@@ -45,9 +45,10 @@ bool Matches(const TEpsgEllipsoid& ellipsoid, const QString& text) {
          Searchable(ellipsoid).contains(folded);
 }
 
-// Why New would refuse the ellipsoid's numbers; empty when it takes them.
+// Why New would refuse the ellipsoid's numbers; empty when it takes them. A
+// sphere (no 1/f to take) is refused before any bound is tested.
 QString Refusal(const TEpsgEllipsoid& ellipsoid, const std::optional<double>& inverseFlattening) {
-  if (!inverseFlattening) return {};
+  if (!inverseFlattening) return kEpsgRefusedSphere;
   switch (CheckNewEllipsoid({true, ellipsoid.semiMajorAxis}, {true, *inverseFlattening})) {
     case TEllipsoidCheck::SemiMajorAxisRefused:
       return kEpsgRefusedSemiMajorAxis;

@@ -24,6 +24,9 @@ inline QString EpsgSphereText(const QString& name, const QString& code) {
 // What the list says of an entry whose numbers New refuses.
 inline const QString kEpsgRefusedSemiMajorAxis = "a ≤ 6,377,000 m";
 inline const QString kEpsgRefusedFlattening = "1/f ≤ 297";
+// A sphere, which the flattening box cannot hold (EpsgSphereText says so when
+// one is taken).
+inline const QString kEpsgRefusedSphere = "a sphere";
 inline const QString kEpsgNoDatabase =
     "PROJ found no EPSG ellipsoids: its database proj.db (in Debian's package proj-data) is "
     "missing or cannot be read. Nothing was changed.";

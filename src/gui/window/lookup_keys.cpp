@@ -14,10 +14,12 @@
 #include "gui/window/help_dialog.h"
 #include "gui/window/lookup_texts.h"
 #include "gui/window/new_from_epsg.h"
+#include "gui/window/rows_with_code.h"
 #include "gui/window/shown_ellipsoid.h"
 #include "gui/window/typed_entry.h"
 #include "gui/window/window_texts.h"
 #include "lib/data/ascii_case.h"
+#include "lib/data/database_error.h"
 #include "lib/data/sql_query.h"
 #include "lib/figures/ellipsoid_formats.h"
 #include "lib/proj/ellipsoid_definition.h"
@@ -51,6 +53,21 @@ std::optional<double> InverseFlatteningOf(const TEllipsoidDefinition& definition
     return InverseFlatteningFromAxes(definition.semiMajorAxis, definition.semiMinorAxis);
   if (definition.inverseFlattening == 0) return std::nullopt;
   return definition.inverseFlattening;
+}
+
+// The rows with the shown code in the file; empty without an open table or a
+// code, or when the file cannot be read now (the details still open).
+std::optional<int> RowsWithShownCode(const TfrmSetEllipsoid& form, const std::string& code) {
+  TSQLQuery* records = form.BrowseRecordSet();
+  if (records == nullptr || !records->Active() || code.empty()) return std::nullopt;
+  TSQLQuery count;
+  count.SetDatabase(form.Connection());
+  count.SetTransaction(form.Transaction());
+  try {
+    return CountRowsWithCode(count, code);
+  } catch (const EDatabaseError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -103,6 +120,7 @@ void TLookupKeys::ShowDetails() {
       .code = shown.code,
       .figures = FiguresOf(shown.semiMajorAxis, shown.inverseFlattening),
       .storedSemiMinorAxis = StoredSemiMinorAxis(records),
+      .rowsWithCode = RowsWithShownCode(form_, shown.code),
       .databaseFile = DatabaseFileShown(form_.DatabaseFile()),
       .position = open ? records->RecNo() : 0,
       .rowsRead = open ? records->RecordCount() : 0,

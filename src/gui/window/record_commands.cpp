@@ -5,6 +5,7 @@
 #include "gui/controls/message_dlg.h"
 #include "gui/window/ellipsoid_sql.h"
 #include "gui/window/frm_set_ellipsoid.h"
+#include "gui/window/rows_with_code.h"
 #include "gui/window/shown_ellipsoid.h"
 #include "gui/window/window_texts.h"
 #include "lib/data/database_error.h"
@@ -38,13 +39,29 @@ void WriteEllipsoid(TSQLQuery& statement, const char* sql, const std::string& na
   statement.ExecSQL();
 }
 
-// Asked after an update or delete by `code` changed `count` rows and before
+// Asked after an update or delete by `code` changed several rows and before
 // it is committed: a code shared by several rows makes one command act on all
-// of them, which one row shown never announces. No is the default answer.
-bool ConfirmSharedCode(const std::string& code, int count, const char* command) {
-  return MessageDlg(kWarningCaption,
-                    QString::fromStdString(SharedCodeQuestion(code, count, command)),
-                    mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
+// of them, which one row shown never announces. The write is rolled back
+// first, so that the question lists the rows as the file holds them, not as
+// the write left them. The write lock is taken again before they are read
+// and held while the user answers, so no other program can change the rows
+// between the list and the write done again after Yes: the write meets the
+// rows listed and no others. (A write that meets a stale snapshot is run
+// again on a fresh one, so a read alone would not hold them.) When none or
+// one row has the code by then, nothing is asked. No is the default answer.
+bool ConfirmSharedCode(TSQLTransaction& transaction, TSQLQuery& statement, const std::string& code,
+                       const char* command) {
+  transaction.RollbackRetaining();
+  statement.Close();
+  statement.SQL.Clear();
+  statement.SQL.SetText(kTakeWriteLock);
+  statement.ExecSQL();
+  const TRowsWithCode listed = ReadRowsWithCode(statement, code);
+  if (listed.count <= 1) return true;
+  return MessageDlg(
+             kWarningCaption,
+             QString::fromStdString(SharedCodeQuestion(code, listed.count, listed.first, command)),
+             mtConfirmation, MsgDlgSet({mbYes, mbNo}), 0, mbNo) == mrYes;
 }
 
 }  // namespace
@@ -144,9 +161,12 @@ void TfrmSetEllipsoid::cmdApplyClick() {
     const std::exception_ptr afterCommit = WriteAndCommit(
         [&] {
           WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
-          const int changed = statement->RowsAffected();
-          declined = changed > 1 && !ConfirmSharedCode(code, changed, "Apply");
-          return changed > 0 && !declined;
+          if (statement->RowsAffected() > 1) {
+            declined = !ConfirmSharedCode(*FTrans, *statement, code, "Apply");
+            if (declined) return false;
+            WriteEllipsoid(*statement, kUpdateEllipsoid, name, code, a.value, b, invF.value);
+          }
+          return statement->RowsAffected() > 0;
         },
         NotSavedNote(code, false));
     if (declined) return;
@@ -176,14 +196,21 @@ void TfrmSetEllipsoid::cmdDeleteClick() {
   bool declined = false;
   const std::exception_ptr afterCommit = WriteAndCommit(
       [&] {
-        statement->Close();
-        statement->SQL.SetText(kDeleteEllipsoid);
-        statement->ParamByName("CODE").SetAsString(code);
-        statement->ExecSQL();
-        const int changed = statement->RowsAffected();
-        declined = changed > 1 && !ConfirmSharedCode(code, changed, "Delete");
+        const auto remove = [&] {
+          statement->Close();
+          statement->SQL.Clear();
+          statement->SQL.SetText(kDeleteEllipsoid);
+          statement->ParamByName("CODE").SetAsString(code);
+          statement->ExecSQL();
+        };
+        remove();
+        if (statement->RowsAffected() > 1) {
+          declined = !ConfirmSharedCode(*FTrans, *statement, code, "Delete");
+          if (declined) return false;
+          remove();
+        }
         // Committed even when no row had the code, as the reload follows.
-        return !declined;
+        return true;
       },
       NotDeletedNote(code));
   // Declined, nothing was deleted: the window stays as it was, as after a

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lib/rules/ellipsoid_rules.h"
 
@@ -23,9 +24,22 @@ std::string UpdateRefusal(TEllipsoidCheck refusal);
 // `nothingWas` is "updated" or "deleted".
 std::string NoEllipsoidWarning(const std::string& code, const char* nothingWas);
 
-// The question before an update or delete that changed `count` (> 1) rows
-// sharing `code` is committed; `command` is "Apply" or "Delete".
-std::string SharedCodeQuestion(const std::string& code, int count, const char* command);
+// A row that an update or delete by a shared code acts on, as the file holds
+// it: the name and the stored A and INV_F as texts.
+struct TListedEllipsoid {
+  std::string name;
+  std::string semiMajorAxis;
+  std::string inverseFlattening;
+};
+// The rows a question lists; the others are counted.
+inline constexpr int kListedEllipsoids = 10;
+
+// The question before an update or delete by `code`, which `count` (> 1)
+// rows share, is committed; `command` is "Apply" or "Delete". It lists
+// `listed`, the first of those rows (at most kListedEllipsoids; a long name is
+// cut), and says how many more there are.
+std::string SharedCodeQuestion(const std::string& code, int count,
+                               const std::vector<TListedEllipsoid>& listed, const char* command);
 
 // What a failed Apply or Delete adds to the database's error: the command's
 // write was rolled back, so nothing of it is in the file.

@@ -53,9 +53,13 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   if (inverseFlattening.isNumber) figures.inverseFlattening = Rounded(inverseFlattening.value);
   // A figure is shown only with the numbers it comes from: a number beyond
   // the double range shows as none, and so does all that derives from it.
-  if (!figures.inverseFlattening || inverseFlattening.value == 0) return figures;
+  if (!figures.inverseFlattening) return figures;
 
-  const long double f = 1.0L / inverseFlattening.value;
+  // A zero 1/f is a sphere (f = 0, b = a), not a division by zero: the
+  // formulas below then give the limits of an ellipsoid's figures as f tends
+  // to 0 (every radius a, the quadrant pi a / 2).
+  const bool sphere = inverseFlattening.value == 0;
+  const long double f = sphere ? 0.0L : 1.0L / inverseFlattening.value;
   const long double e2 = f * (2 - f);
   figures.flattening = Rounded(f);
   figures.eccentricitySquared = Rounded(e2);
@@ -63,15 +67,17 @@ TEllipsoidFigures FiguresOf(const TNumberEntry& semiMajorAxis,
   figures.thirdFlattening = Rounded(f / (2 - f));
   if (!figures.semiMajorAxis) return figures;
 
-  // Apply's own derivation and rounding, so that the figure is what it writes.
-  long double b;
-  try {
-    b = DeriveSemiMinorAxis(semiMajorAxis.value, inverseFlattening.value);
-  } catch (const std::runtime_error&) {
-    return figures;
+  const long double a = semiMajorAxis.value;
+  long double b = a;
+  if (!sphere) {
+    // Apply's own derivation and rounding, so that the figure is what it writes.
+    try {
+      b = DeriveSemiMinorAxis(a, inverseFlattening.value);
+    } catch (const std::runtime_error&) {
+      return figures;
+    }
   }
   figures.semiMinorAxis = Rounded(b);
-  const long double a = semiMajorAxis.value;
   figures.meanRadius = Rounded((2 * a + b) / 3);
   // A flattening beyond 1 (1/f below 1) has no ellipsoid; its figures stay empty.
   if (e2 < 0 || e2 >= 1 || b <= 0) return figures;

@@ -9,13 +9,13 @@
 #include "lib/rules/ellipsoid_rules.h"
 
 // A figure is empty when a number it needs is not a number or beyond the
-// double range (a and 1/f are then empty too), or when it has no finite value (a zero 1/f divides
-// by zero). The radii and the quadrant are empty unless 0 <= e^2 < 1 and b > 0: an oblate ellipsoid
-// or a sphere.
+// double range (a and 1/f are then empty too), or when it has no finite value. A zero 1/f is a
+// sphere: b = a, f = e^2 = e'^2 = n = 0, every radius a and the quadrant pi a / 2. The radii and
+// the quadrant are empty unless 0 <= e^2 < 1 and b > 0: an oblate ellipsoid or a sphere.
 struct TEllipsoidFigures {
   std::optional<double> semiMajorAxis;         // a
   std::optional<double> inverseFlattening;     // 1/f
-  std::optional<double> semiMinorAxis;         // b = a - a/(1/f), as Apply writes it
+  std::optional<double> semiMinorAxis;         // b = a - a/(1/f), as Apply writes it; a sphere's a
   std::optional<double> flattening;            // f
   std::optional<double> eccentricitySquared;   // e^2 = f (2 - f)
   std::optional<double> secondEccentricitySq;  // e'^2 = e^2 / (1 - e^2)

@@ -25,8 +25,10 @@ std::string WktNumberOrQuoted(const std::string& code) {
 }  // namespace
 
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening) {
-  return "ELLIPSOID[" + WktQuoted(name) + "," + ShortestText(semiMajorAxis) + "," +
-         ShortestText(inverseFlattening) + ",LENGTHUNIT[\"metre\",1]]";
+  // WKT2 writes a sphere's 1/f as 0; -0 is the same sphere.
+  const std::string flattening = inverseFlattening == 0 ? "0" : ShortestText(inverseFlattening);
+  return "ELLIPSOID[" + WktQuoted(name) + "," + ShortestText(semiMajorAxis) + "," + flattening +
+         ",LENGTHUNIT[\"metre\",1]]";
 }
 
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening,
@@ -37,5 +39,7 @@ std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double 
 }
 
 std::string EllipsoidProjString(double semiMajorAxis, double inverseFlattening) {
+  // PROJ refuses +rf=0 ("Must specify ellipsoid or sphere"): a sphere is +R.
+  if (inverseFlattening == 0) return "+R=" + ShortestText(semiMajorAxis);
   return "+a=" + ShortestText(semiMajorAxis) + " +rf=" + ShortestText(inverseFlattening);
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 // ELLIPSOID["<name>",<a>,<1/f>,LENGTHUNIT["metre",1]]; a double quote in the
-// name is doubled, as WKT quotes it.
+// name is doubled, as WKT quotes it. A sphere's 1/f is 0.
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening);
 
 // The same node with the ellipsoid's identifier, ID["<authority>",<code>]
@@ -15,5 +15,5 @@ std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double 
 std::string EllipsoidWkt2(const std::string& name, double semiMajorAxis, double inverseFlattening,
                           const std::string& authority, const std::string& code);
 
-// +a=<a> +rf=<1/f>
+// +a=<a> +rf=<1/f>; for a sphere (1/f = 0) +R=<a>, as PROJ takes it.
 std::string EllipsoidProjString(double semiMajorAxis, double inverseFlattening);

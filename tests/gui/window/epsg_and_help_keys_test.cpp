@@ -220,7 +220,8 @@ TEST_F(EpsgAndHelpKeysTest, SearchFindsWhatGeodesistsType) {
 }
 
 // Entries whose numbers New refuses say why in the list, before anyone
-// takes one; the others and the spheres (refused when taken) say nothing.
+// takes one: the bound, or that it is a sphere (which taking it then says);
+// the others say nothing.
 TEST_F(EpsgAndHelpKeysTest, EntriesNewRefusesAreMarkedWithTheReason) {
   Start();
   NewFromEpsg([](TEpsgDialog* dialog) {
@@ -229,7 +230,16 @@ TEST_F(EpsgAndHelpKeysTest, EntriesNewRefusesAreMarkedWithTheReason) {
     EXPECT_EQ(Row(dialog, "7012")->text(5), kEpsgRefusedFlattening);     // Clarke 1880 (RGS)
     EXPECT_EQ(Row(dialog, "1026")->text(5), kEpsgRefusedSemiMajorAxis);  // Zach 1812
     EXPECT_EQ(Row(dialog, "7030")->text(5), "");
-    EXPECT_EQ(Row(dialog, "7048")->text(5), "");  // a sphere
+    // Every sphere listed (1/f "sphere") and no other entry says it is one.
+    std::vector<std::string> spheres, markedSpheres;
+    for (int i = 0; i < dialog->List()->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = dialog->List()->topLevelItem(i);
+      if (row->text(3) == "sphere") spheres.push_back(row->text(0).toStdString());
+      if (row->text(5) == kEpsgRefusedSphere) markedSpheres.push_back(row->text(0).toStdString());
+    }
+    EXPECT_EQ(markedSpheres, spheres);
+    EXPECT_NE(std::find(spheres.begin(), spheres.end(), "7048"), spheres.end());
+    EXPECT_NE(std::find(spheres.begin(), spheres.end(), "7052"), spheres.end());
     QTest::keyClick(dialog->FilterBox(), Qt::Key_Escape);
   });
 }
@@ -277,6 +287,7 @@ TEST_F(EpsgAndHelpKeysTest, ASphereIsRefusedAndEscapeChangesNothing) {
   NewFromEpsg([&](TEpsgDialog* dialog) {
     QTest::keyClicks(dialog->FilterBox(), "7048");
     EXPECT_EQ(Row(dialog, "7048")->text(3), "sphere");
+    EXPECT_EQ(Row(dialog, "7048")->text(5), "a sphere");
     answers.Expect(PressEnter());
     QTest::keyClick(dialog->FilterBox(), Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());

@@ -15,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #include "gui/window/details_dialog.h"
 #include "gui/window/go_to_dialog.h"
@@ -335,8 +336,8 @@ TEST_F(LookupKeysTest, DetailsOfTheFirstSampleRow) {
   EXPECT_TRUE(answers.Seen().empty());
 }
 
-// A box that holds no number, or a zero 1/f, shows "—" wherever a figure
-// needs it, and no error dialog.
+// A box that holds no number shows "—" wherever a figure needs it, and no
+// error dialog; a zero 1/f is a sphere, whose figures are all shown.
 TEST_F(LookupKeysTest, DetailsWithoutANumber) {
   session.CreateSampleDatabase();
   Start();
@@ -351,9 +352,10 @@ TEST_F(LookupKeysTest, DetailsWithoutANumber) {
        {"semiMajorAxis", "storedSemiMinorAxis"}},
       {"6378137",
        "0",
-       {"semiMinorAxis", "semiMinorAxisDifference", "flattening", "thirdFlattening", "meanRadius",
-        "volumetricRadius", "polarRadiusOfCurvature"},
-       {"semiMajorAxis", "inverseFlattening", "wkt", "proj"}},
+       {},
+       {"semiMajorAxis", "inverseFlattening", "semiMinorAxis", "semiMinorAxisDifference",
+        "flattening", "thirdFlattening", "meanRadius", "volumetricRadius", "polarRadiusOfCurvature",
+        "meridianQuadrant", "wkt", "proj"}},
       {"",
        "298.257223563",
        {"semiMajorAxis", "semiMinorAxis", "meanRadius", "authalicRadius", "volumetricRadius",
@@ -427,6 +429,62 @@ TEST_F(LookupKeysTest, CopyAsWktFromTheBoxes) {
   EXPECT_EQ(answers.Seen()[0].text, kCopySemiMajorNotNumber);
   EXPECT_TRUE(Clipboard()->text().startsWith("ELLIPSOID[\"IERS"));
   EXPECT_EQ(RecordSet().PendingUpdates().size(), 0u);
+}
+
+// A sphere stored in the table (1/f 0, B = A): Details shows every figure of
+// it and texts PROJ takes, Copy as WKT copies it, and Apply on the untouched
+// row keeps the window's rule for a zero 1/f (B would divide by it): the
+// error, nothing written, Apply still on.
+TEST_F(LookupKeysTest, ASphereRowInDetailsCopyAsWktAndApply) {
+  session.CreateTableWithRows({"'Authalic sphere', 'SPH', 6371007, 6371007, 0",
+                               "'WGS 84', '7030', 6378137, 6356752.314245179, 298.257223563"});
+  Start();
+  ASSERT_EQ(form->dbtxtEllipsoidCode->Text(), "SPH");
+  const QString radius = "6371007";
+  const QString quadrant = QString::fromStdString(
+      SignificantText(static_cast<double>(6371007.0L * std::numbers::pi_v<long double> / 2), 17));
+  const std::map<QString, QString> expected = {
+      {"semiMajorAxis", radius},
+      {"inverseFlattening", "0"},
+      {"semiMinorAxis", radius},
+      {"storedSemiMinorAxis", radius},
+      {"semiMinorAxisDifference", "0"},
+      {"flattening", "0"},
+      {"eccentricitySquared", "0"},
+      {"secondEccentricitySquared", "0"},
+      {"thirdFlattening", "0"},
+      {"meanRadius", radius},
+      {"authalicRadius", radius},
+      {"volumetricRadius", radius},
+      {"polarRadiusOfCurvature", radius},
+      {"meridianQuadrant", quadrant},
+      {"wkt", R"(ELLIPSOID["Authalic sphere",6371007,0,LENGTHUNIT["metre",1]])"},
+      {"proj", "+R=6371007"},
+      {"rowsWithCode", "1"},
+  };
+  const std::map<QString, QString> values = Details();
+  for (const auto& [name, value] : expected) {
+    ASSERT_TRUE(values.contains(name)) << name.toStdString();
+    EXPECT_EQ(values.at(name), value) << name.toStdString();
+  }
+  EXPECT_EQ(quadrant.left(8), "10007554");  // pi/2 a, about 10,007.55 km
+
+  Press(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Clipboard()->text(), expected.at("wkt"));
+  EXPECT_TRUE(answers.Seen().empty());
+
+  const std::optional<std::string> before =
+      QueryValue(session.DatabasePath(),
+                 "SELECT group_concat(quote(A) || quote(B) || quote(INV_F)) FROM ELLIPSOIDS");
+  answers.Expect(PressEnter());
+  QTest::mouseClick(form->cmdApply, Qt::LeftButton);
+  ASSERT_EQ(answers.Seen().size(), 1u);
+  EXPECT_TRUE(answers.Seen()[0].text.startsWith("Division by zero.\n\n"));
+  EXPECT_EQ(answers.Seen()[0].icon, QMessageBox::Critical);
+  EXPECT_EQ(QueryValue(session.DatabasePath(),
+                       "SELECT group_concat(quote(A) || quote(B) || quote(INV_F)) FROM ELLIPSOIDS"),
+            before);
+  EXPECT_TRUE(form->cmdApply->isEnabled());
 }
 
 // Clipboard text -> the boxes of a pending New entry.

@@ -67,7 +67,8 @@ TEST(EllipsoidFigures, MissingNumbersEmptyOnlyTheFiguresThatNeedThem) {
       {"6378137", "298.257223563", true, true, true, true},
       {"6378137", "1e", true, false, false, false},
       {"63 78137", "298.257223563", false, true, true, false},
-      {"6378137", "0", true, true, false, false},
+      {"6378137", "0", true, true, true, true},  // a sphere
+      {"", "0", false, true, true, false},
       {"", "", false, false, false, false},
       // Numbers of the extended range beyond the double's: not shown, and
       // no figure is shown that comes from them.
@@ -193,5 +194,27 @@ TEST(EllipsoidFigures, RadiiOfASphereAndOfNoEllipsoid) {
     EXPECT_FALSE(none.volumetricRadius) << invF;
     EXPECT_FALSE(none.polarRadiusOfCurvature) << invF;
     EXPECT_FALSE(none.meridianQuadrant) << invF;
+  }
+}
+
+// A row with 1/f 0 is a sphere: b = a, no flattening or eccentricity, every
+// radius its radius to the bit, the quadrant a quarter circle.
+TEST(EllipsoidFigures, ASphereRowByItsZeroInverseFlattening) {
+  for (const char* radius : {"6371007", "6370997", "6371007.181", "6378137.000000001", "1"}) {
+    for (const char* zero : {"0", "-0", "0.0E5"}) {
+      const TEllipsoidFigures sphere = FiguresOf(Number(radius), Number(zero));
+      const double a = ToStatementDouble(Number(radius).value);
+      const std::string where = std::string(radius) + " / " + zero;
+      EXPECT_EQ(sphere.semiMinorAxis, a) << where;
+      for (const auto& figure : {sphere.flattening, sphere.eccentricitySquared,
+                                 sphere.secondEccentricitySq, sphere.thirdFlattening})
+        EXPECT_EQ(figure, 0.0) << where;
+      for (const auto& figure : {sphere.meanRadius, sphere.authalicRadius, sphere.volumetricRadius,
+                                 sphere.polarRadiusOfCurvature})
+        EXPECT_EQ(figure, a) << where;
+      EXPECT_EQ(sphere.meridianQuadrant, static_cast<double>(static_cast<long double>(a) *
+                                                             std::numbers::pi_v<long double> / 2))
+          << where;
+    }
   }
 }

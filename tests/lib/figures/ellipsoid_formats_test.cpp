@@ -72,3 +72,13 @@ TEST(EllipsoidFormats, Wkt2AndProjString) {
             R"(ELLIPSOID["ทรงรี",6377276.345,300.8017,LENGTHUNIT["metre",1]])");
   EXPECT_EQ(EllipsoidProjString(6378137, 298.257223563), "+a=6378137 +rf=298.257223563");
 }
+
+// A sphere: WKT2 writes 1/f 0; PROJ takes a sphere only as +R.
+TEST(EllipsoidFormats, ASphere) {
+  for (const double zero : {0.0, -0.0}) {
+    EXPECT_EQ(EllipsoidWkt2("Sphere", 6371007, zero),
+              R"(ELLIPSOID["Sphere",6371007,0,LENGTHUNIT["metre",1]])");
+    EXPECT_EQ(EllipsoidProjString(6371007, zero), "+R=6371007");
+  }
+  EXPECT_EQ(EllipsoidProjString(6370997.5, 0), "+R=6370997.5");
+}

@@ -87,3 +87,31 @@ TEST(WktRoundTrip, ANameWithDoubleQuotes) {
   EXPECT_TRUE(SameBits(back.a, 6378136.6));
   EXPECT_TRUE(SameBits(back.invF, 298.25642));
 }
+
+// A sphere (1/f 0) in both texts the editor gives out: PROJ reads each back
+// as a sphere of the same radius. PROJ refuses "+a=… +rf=0" outright.
+TEST(WktRoundTrip, ASphereInWktAndAsAProjString) {
+  const double radius = 6371007;
+  const ReadBack back = ThroughProj(EllipsoidWkt2("Authalic sphere", radius, 0));
+  EXPECT_EQ(back.name, "Authalic sphere");
+  EXPECT_TRUE(SameBits(back.a, radius));
+  EXPECT_TRUE(SameBits(back.b, radius));
+  EXPECT_EQ(back.invF, 0);
+
+  PJ_CONTEXT* context = proj_context_create();
+  proj_log_level(context, PJ_LOG_NONE);
+  const std::string crs = "+proj=longlat " + EllipsoidProjString(radius, 0) + " +type=crs";
+  PJ* geographic = proj_create(context, crs.c_str());
+  ASSERT_NE(geographic, nullptr) << crs;
+  PJ* ellipsoid = proj_get_ellipsoid(context, geographic);
+  ASSERT_NE(ellipsoid, nullptr) << crs;
+  double a = 0, b = 0, invF = -1;
+  int computed = 0;
+  proj_ellipsoid_get_parameters(context, ellipsoid, &a, &b, &computed, &invF);
+  EXPECT_TRUE(SameBits(a, radius)) << crs;
+  EXPECT_TRUE(SameBits(b, radius)) << crs;
+  EXPECT_EQ(invF, 0) << crs;
+  proj_destroy(ellipsoid);
+  proj_destroy(geographic);
+  proj_context_destroy(context);
+}
