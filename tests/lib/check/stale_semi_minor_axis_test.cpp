@@ -46,6 +46,7 @@ TOutcome Checked(double a, double b, double invF) {
 
 // The editor's derivation, with nothing decided in doubles.
 TOutcome Derived(double a, double b, double invF) {
+  if (invF == 0 && b == a) return {};  // a sphere: its b is a, nothing to derive
   try {
     const double derived = ToStatementDouble(DeriveSemiMinorAxis(a, invF));
     if (std::fabs(b - derived) <= kSemiMinorAxisTolerance) return {};
