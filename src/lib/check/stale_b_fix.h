@@ -38,7 +38,7 @@ struct TStaleBFix {
 };
 
 // In one transaction on `database`, held for this program alone from its
-// first read to its commit (see exclusive_hold.h): takes a safety copy
+// first read to its commit (see write_session.h): takes a safety copy
 // through that connection (none when there is nothing to rewrite), then sets
 // each stale B that can be trusted to the editor's derivation, checking that
 // each update changed exactly its rows and that they hold the new B before

@@ -54,7 +54,7 @@ std::string RowCountText(const std::string& copy);
 // launcher does, through the same connection) and deletes the database's
 // rows with `code` and inserts the copy's, every column as the copy holds
 // it. The database is held for this program alone from its first read to
-// its commit (see exclusive_hold.h). Each statement is checked for what it
+// its commit (see write_session.h). Each statement is checked for what it
 // changed, and the rows with `code` must then be the copy's: otherwise
 // everything is rolled back (WriteRefused). A `dryRun` decides the same way
 // in one read transaction (also beside the open editor) and writes nothing.
