@@ -1,7 +1,7 @@
 // ellipsoid-editor-import: inserts the rows of a CSV file into the
 // configured database (or the one named by --database), all or none, each
-// row under the rules of a New entry in the editor's window, after a safety
-// copy of the file. Exit codes: 0 imported (or, with --dry-run, importable);
+// row read as the editor reads a number and taken when its figure is
+// plausible, after a safety copy of the file. Exit codes: 0 imported (or, with --dry-run, importable);
 // 1 refused (each refused line named on stderr; nothing written); 2 an error
 // or wrong arguments (nothing written); 3 the database is locked by another
 // program, such as the editor (nothing written).
@@ -26,17 +26,22 @@ constexpr TProgramText kProgram = {
     "whose header names the columns NAME, CODE, A and INV_F, and B if it likes,\n"
     "in any order; ellipsoid-editor-export --format csv writes such a file. A\n"
     "record over 1 MiB, and a name or code holding a NUL byte, are refused.\n"
-    "Each row meets the rules of a New entry in the editor: the name and code\n"
-    "are trimmed and must not be empty, A must be a number above 6,377,000 m and\n"
-    "INV_F one above 297, written with \".\" before the decimals (a comma refuses\n"
-    "the number) whatever the locale; B is derived from A and INV_F as the\n"
-    "editor's Apply derives it, and a B column's values are not used.\n"
+    "The name and code are trimmed and must not be empty; A and INV_F are\n"
+    "written with \".\" before the decimals (a comma refuses the number) whatever\n"
+    "the locale, and a row is taken when its figure is plausible, as the checker\n"
+    "judges one: A from 6,300,000 to 6,400,000 m and INV_F from 250 to 350, or 0\n"
+    "for a sphere (B then A). New in the editor is stricter (A above 6,377,000 m,\n"
+    "INV_F above 297). B is derived from A and INV_F as the editor's Apply\n"
+    "derives it, and a B column's values are not used. A header separated by\n"
+    "';' or tabs is named as such, and every unknown column is named.\n"
     "A row whose code the table has already is refused unless --replace is\n"
     "given: then the table's rows with that code are deleted in the same\n"
     "transaction. Two rows of the file with one code are refused.\n"
     "Any refused row refuses the whole import: each is named with its line and\n"
     "the reason, and nothing is written.\n"
-    "--dry-run prints each row it would insert and writes nothing.\n"
+    "--dry-run prints each row it would insert and writes nothing; with\n"
+    "--replace it also shows, for each row replaced, the old and new value of\n"
+    "each field that changes, with the differences in a and 1/f.\n"
     "Exit status: 0 imported, 1 refused, 2 an error, 3 the database is locked\n"
     "(the editor holds it open, say); refused, failed or locked, nothing is\n"
     "written.\n"};
