@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
                request.csv + ":" + std::to_string(refused.line) + ": " + Escaped(refused.reason));
     if (!result.refused.empty()) {
       Complain(kProgram,
-               (result.headerRefused ? std::string("the header refused")
+               (result.headerRefused ? std::string("the header is refused")
                                      : RowCount(long(result.refused.size())) + " refused") +
                    "; nothing written to " + request.database);
       return 1;

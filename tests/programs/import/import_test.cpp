@@ -428,7 +428,7 @@ TEST_F(ImportTest, ARecordOverOneMebibyteIsRefusedByItsLineWithoutFillingMemory)
       ": the record is longer than 1 MiB (1048576 bytes); none of it is read";
   EXPECT_EQ(result.errors,
             p + "1" + tooLong +
-                "\nellipsoid-editor-import: the header refused; nothing written to " +
+                "\nellipsoid-editor-import: the header is refused; nothing written to " +
                 home.Database() + "\n");
 
   // 50 MiB on one line, a quoted field just over the bound across two
@@ -697,7 +697,7 @@ TEST_F(ImportTest, AHeaderItCannotReadIsNamedAsSuchAndNoRowIsCounted) {
     const CommandResult result = RunProgram(kImport, {csv});
     EXPECT_EQ(result.exitCode, 1) << text;
     EXPECT_EQ(result.errors, "ellipsoid-editor-import: " + csv + ":1: " + refusal +
-                                 "\nellipsoid-editor-import: the header refused; nothing "
+                                 "\nellipsoid-editor-import: the header is refused; nothing "
                                  "written to " +
                                  home.Database() + "\n");
     EXPECT_TRUE(FileBytes(home.Database()) == before) << text;
