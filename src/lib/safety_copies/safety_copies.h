@@ -63,4 +63,3 @@ struct TCopyResult {
 // is to write nothing. A copy taken whose record could not be written, or an
 // old copy that could not be removed, is a note, not an error.
 TCopyResult TakeSafetyCopy(const TPlainDatabase& held);
-
