@@ -161,9 +161,11 @@ TEST_F(NavigatorKeysTest, TheHintAppearsAfterHalfASecondAndHidesAfterTwoAndAHalf
     ASSERT_TRUE(QTest::qWaitFor([&] { return hint.hidden.has_value(); }, 20000));
     const qint64 shown = *hint.shown - entered;
     const qint64 visible = *hint.hidden - *hint.shown;
-    // Qt's hint timers are coarse: they may fire up to 5 % early.
+    // Qt's hint timers are coarse: they may fire up to 5 % early. The hide
+    // timer starts before the Show event is stamped, and the clock counts
+    // whole milliseconds: a few of them fall between the two.
     EXPECT_GE(shown, 495);
-    EXPECT_GE(visible, 2375);
+    EXPECT_GE(visible, 2375 - 5);
     withinBounds = shown < 680 && visible < 4000;
     if (!withinBounds) std::cerr << "try " << attempt << ": " << shown << " / " << visible << "\n";
   }
