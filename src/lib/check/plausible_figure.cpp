@@ -1,7 +1,5 @@
 #include "lib/check/plausible_figure.h"
 
-#include "lib/check/table_checks.h"
-
 namespace {
 
 bool Within(double value, const double (&bounds)[2]) {
@@ -16,6 +14,3 @@ bool PlausibleSemiMajorAxis(double a) {
 bool PlausibleInverseFlattening(double invF) {
   return Within(invF, kPlausibleInverseFlattening);
 }
-
-const char* const kPlausibleSemiMajorAxisText = "6,300,000 to 6,400,000 m";
-const char* const kPlausibleInverseFlatteningText = "250 to 350";

@@ -6,8 +6,7 @@
 // bounds.
 #pragma once
 
+#include "lib/check/table_checks.h"  // the ranges and their texts
+
 bool PlausibleSemiMajorAxis(double a);
 bool PlausibleInverseFlattening(double invF);
-// The ranges as a message states them: "6,300,000 to 6,400,000 m".
-extern const char* const kPlausibleSemiMajorAxisText;
-extern const char* const kPlausibleInverseFlatteningText;

@@ -117,9 +117,9 @@ struct TPlausibleRange {
 };
 
 const TPlausibleRange kSemiMajorAxisRange = {"implausible-a", "A", kPlausibleSemiMajorAxis, " m",
-                                             "6,300,000 to 6,400,000 m"};
-const TPlausibleRange kInverseFlatteningRange = {"implausible-inv-f", "INV_F",
-                                                 kPlausibleInverseFlattening, "", "250 to 350"};
+                                             kPlausibleSemiMajorAxisText};
+const TPlausibleRange kInverseFlatteningRange = {
+    "implausible-inv-f", "INV_F", kPlausibleInverseFlattening, "", kPlausibleInverseFlatteningText};
 
 bool Plausible(double value, const TPlausibleRange& range) {
   return value >= range.bounds[0] && value <= range.bounds[1];

@@ -17,6 +17,9 @@ inline constexpr double kSemiMinorAxisTolerance = 1e-6;  // metres
 // likely a slipped digit.
 inline constexpr double kPlausibleSemiMajorAxis[2] = {6300000, 6400000};
 inline constexpr double kPlausibleInverseFlattening[2] = {250, 350};
+// The ranges as a message states them.
+inline constexpr const char* kPlausibleSemiMajorAxisText = "6,300,000 to 6,400,000 m";
+inline constexpr const char* kPlausibleInverseFlatteningText = "250 to 350";
 // The international foot: an A about 3.28 times a plausible one was most
 // likely given in feet.
 inline constexpr double kMetresPerFoot = 0.3048;
