@@ -2,14 +2,19 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 
+#include "lib/cli/command_line.h"
 #include "lib/cli/untrusted_text.h"
+#include "lib/user_database/bound_values.h"
 #include "lib/user_database/code_form.h"
 #include "lib/user_database/read_session.h"
 #include "lib/user_database/write_session.h"
@@ -21,13 +26,13 @@ struct TFileCloser {
 };
 using TCsvFile = std::unique_ptr<std::FILE, TFileCloser>;
 
-// The file is read twice (to decide, then to insert): a pipe cannot be.
+// Any readable file but a directory (a pipe included: it is read once).
 TCsvFile OpenCsv(const std::string& path) {
   TCsvFile file(std::fopen(path.c_str(), "rb"));
   if (!file) throw std::runtime_error(path + ": " + std::strerror(errno));
   struct stat status;
-  if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-    throw std::runtime_error(path + " is not a regular file; the import reads its file twice");
+  if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode))
+    throw std::runtime_error(path + ": " + std::strerror(EISDIR));
   return file;
 }
 
@@ -62,16 +67,91 @@ std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
   return named;
 }
 
-// What the first reading decided for each row: its line, and the table's
-// rows it replaces, by its code as stored.
+// A row of the file to be inserted: its line, the row, its code as stored
+// and how many of the table's rows it replaces.
+struct TDecidedRow {
+  long line;
+  long replaces;
+  TImportedRow row;
+  std::string storedCode;  // empty when CODE stores the code as typed (no copy kept)
+  const std::string& Code() const { return storedCode.empty() ? row.code : storedCode; }
+};
+
+// The decided rows, each found by its code as stored: an open-addressing
+// table of each row's index with its code's hash, so that growing it
+// touches no row and a probe compares codes only when the hashes agree.
+// (std::unordered_set's node per row and chained probes cost more than
+// reading the file.) The rows are a deque: it grows without moving them.
+class TRowsByCode {
+ public:
+  explicit TRowsByCode(const std::deque<TDecidedRow>& rows) : rows_(rows) {}
+  static constexpr std::size_t kNone = std::size_t(-1);
+  // The index of the row with row `index`'s code: `index` when none had it
+  // yet (it is then added).
+  std::size_t Add(std::size_t index) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    const std::string_view code = rows_[index].Code();
+    const std::size_t hash = Hash(code);
+    TSlot& slot = slots_[Probe(hash, code)];
+    if (slot.index != kNone) return slot.index;
+    slot = {hash, index};
+    ++count_;
+    return index;
+  }
+  // The index of the row with `code`, or kNone.
+  std::size_t Find(std::string_view code) const {
+    return slots_.empty() ? kNone : slots_[Probe(Hash(code), code)].index;
+  }
+
+ private:
+  struct TSlot {
+    std::size_t hash = 0, index = kNone;
+  };
+  static std::size_t Hash(std::string_view code) { return std::hash<std::string_view>()(code); }
+  // The slot holding `code`, or the empty one where it belongs. The table
+  // is never more than half full: an empty slot ends every probe.
+  std::size_t Probe(std::size_t hash, std::string_view code) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].index != kNone &&
+           (slots_[at].hash != hash || rows_[slots_[at].index].Code() != code))
+      at = (at + 1) & mask;
+    return at;
+  }
+  void Grow() {
+    std::vector<TSlot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    old.swap(slots_);
+    // The codes are distinct: each goes to the first empty slot, no row read.
+    const std::size_t mask = slots_.size() - 1;
+    for (const TSlot& slot : old) {
+      if (slot.index == kNone) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].index != kNone) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+
+  const std::deque<TDecidedRow>& rows_;
+  std::vector<TSlot> slots_;  // a power of two of them, or none
+  std::size_t count_ = 0;
+};
+
+// What the one reading of the file decided: the rows to insert in the
+// file's order, each found by its code as stored.
 struct TDecision {
-  std::unordered_map<std::string, long> lineByCode;
-  std::unordered_map<std::string, long> replacedByCode;
+  TDecision() = default;
+  TDecision(const TDecision&) = delete;  // rowByCode refers to rows
+  TDecision& operator=(const TDecision&) = delete;
+
+  std::deque<TDecidedRow> rows;
+  TRowsByCode rowByCode{rows};
   TImportResult result;
 };
 
-// Reads the whole file and decides on every row; the table is only read.
-TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, TCodeForm& form) {
+// Reads the whole file into `decision` and decides on every row; the table
+// is only read.
+void Decide(const TImportRequest& request, const TPlainDatabase& database, TCodeForm& form,
+            TDecision& decision) {
   const std::unordered_map<std::string, long> inTable = CodesInTable(database);
   std::unordered_map<std::string, std::string> tableCodeByDigits;
   for (const auto& [code, rows] : inTable)
@@ -79,18 +159,17 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
   const TCsvFile file = OpenCsv(request.csv);
   TCsvReader reader(file.get());
   TCsvRecord record;
-  TDecision decision;
   TImportResult& result = decision.result;
   if (!reader.Next(record)) {
     result.refused.push_back({1, "the file is empty: the header NAME,CODE,A,B,INV_F is missing"});
     result.headerRefused = true;
-    return decision;
+    return;
   }
   const THeader header = ReadHeader(record);
   if (!header.columns) {
     result.refused.push_back({record.line, header.refusal});
     result.headerRefused = true;
-    return decision;
+    return;
   }
   while (reader.Next(record)) {
     const TRowOutcome outcome = ApplyNewEntryRules(record, *header.columns);
@@ -98,27 +177,35 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
       result.refused.push_back({record.line, outcome.refusal});
       continue;
     }
-    const std::string code = form.Stored(outcome.row->code);
-    const auto [earlier, first] = decision.lineByCode.emplace(code, record.line);
-    if (!first) {
-      result.refused.push_back({record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+    // Kept even when refused: a refusal refuses the whole file, and a later
+    // line with the same code names this one.
+    std::string stored = form.Stored(outcome.row->code);
+    if (stored == outcome.row->code) stored.clear();
+    decision.rows.push_back({record.line, 0, std::move(*outcome.row), std::move(stored)});
+    const TDecidedRow& row = decision.rows.back();
+    const std::string& code = row.Code();
+    if (const std::size_t earlier = decision.rowByCode.Add(decision.rows.size() - 1);
+        earlier != decision.rows.size() - 1) {
+      result.refused.push_back({record.line, "the code " + CodeAsTyped(row.row.code, code) +
                                                  " is also on line " +
-                                                 std::to_string(earlier->second)});
+                                                 std::to_string(decision.rows[earlier].line)});
       continue;
     }
     if (const auto held = inTable.find(code); held != inTable.end()) {
       if (!request.replace) {
         result.refused.push_back(
-            {record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+            {record.line, "the code " + CodeAsTyped(row.row.code, code) +
                               " is in the table already (" + std::to_string(held->second) +
                               (held->second == 1 ? " row" : " rows") + "); --replace replaces it"});
         continue;
       }
       result.replaced += held->second;
-      decision.replacedByCode.emplace(code, held->second);
-    } else if (const auto zeros = tableCodeByDigits.find(WithoutLeadingZeros(code));
+      decision.rows.back().replaces = held->second;
+    } else if (const auto zeros = tableCodeByDigits.empty()
+                                      ? tableCodeByDigits.end()
+                                      : tableCodeByDigits.find(WithoutLeadingZeros(code));
                zeros != tableCodeByDigits.end()) {
-      result.notes.push_back({record.line, "the code " + CodeAsTyped(outcome.row->code, code) +
+      result.notes.push_back({record.line, "the code " + CodeAsTyped(row.row.code, code) +
                                                " differs from the table's '" +
                                                Excerpt(zeros->second) +
                                                "' only by leading zeros (a spreadsheet drops "
@@ -126,54 +213,13 @@ TDecision Decide(const TImportRequest& request, const TPlainDatabase& database, 
     }
     ++result.rows;
   }
-  return decision;
 }
 
-// Reads the file again and hands each row, decided as before, to `use`
-// with its code as stored; throws when the file no longer reads as it did.
-void ForEachDecidedRow(
-    const TImportRequest& request, const TDecision& decision, TCodeForm& form,
-    const std::function<void(long, const TImportedRow&, const std::string&)>& use) {
-  const TCsvFile file = OpenCsv(request.csv);
-  TCsvReader reader(file.get());
-  TCsvRecord record;
-  const auto changed = [&] {
-    return std::runtime_error(request.csv + " changed while it was read; nothing written");
-  };
-  if (!reader.Next(record)) throw changed();
-  const THeader header = ReadHeader(record);
-  if (!header.columns) throw changed();
-  long rows = 0;
-  while (reader.Next(record)) {
-    const TRowOutcome outcome = ApplyNewEntryRules(record, *header.columns);
-    if (!outcome.row) throw changed();
-    const std::string code = form.Stored(outcome.row->code);
-    const auto decided = decision.lineByCode.find(code);
-    if (decided == decision.lineByCode.end() || decided->second != record.line) throw changed();
-    use(record.line, *outcome.row, code);
-    ++rows;
-  }
-  if (rows != decision.result.rows) throw changed();
-}
-
-// Codes looked up by a view of the text SQLite hands back, without a copy.
-struct TCodeHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view code) const {
-    return std::hash<std::string_view>()(code);
-  }
-};
-
-// A row inserted, and how often the re-reading found its code.
-struct TInsertedRow {
-  TImportedRow row;
-  long found = 0;
-};
-using TInsertedRows = std::unordered_map<std::string, TInsertedRow, TCodeHash, std::equal_to<>>;
-
-// The rows inserted, as the table holds them now: each code inserted has
-// exactly one row, with the values bound. "" when so, else what differs.
-std::string RereadDifference(const TPlainDatabase& database, TInsertedRows& inserted) {
+// "" when the table holds each decided row once, with the values bound;
+// else what differs. Rows appended in the file's order are met in that
+// order by a scan in rowid order and need no lookup; any other row is
+// looked up by its code.
+std::string RereadDifference(const TPlainDatabase& database, const TDecision& decision) {
   TPlainStatement rows(database, "SELECT " + std::string(kCodeText) +
                                      ", CAST(NAME AS TEXT), A, B, INV_F FROM ELLIPSOIDS");
   const auto text = [&](int column) {
@@ -186,23 +232,37 @@ std::string RereadDifference(const TPlainDatabase& database, TInsertedRows& inse
     return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
            sqlite3_column_double(rows.Handle(), column) == expected;
   };
-  for (auto& [code, row] : inserted) row.found = 0;
+  const std::deque<TDecidedRow>& decided = decision.rows;
+  std::vector<long> found(decided.size(), 0);
+  std::size_t next = 0;  // the decided row an appended row in order would be
   while (rows.Step()) {
     if (sqlite3_column_type(rows.Handle(), 0) == SQLITE_NULL) continue;
-    const auto row = inserted.find(text(0));
-    if (row == inserted.end()) continue;
-    ++row->second.found;
-    const TImportedRow& bound = row->second.row;
+    const std::string_view code = text(0);
+    std::size_t index = next;
+    if (next < decided.size() && code == decided[next].Code()) {
+      ++next;
+    } else {
+      index = decision.rowByCode.Find(code);
+      if (index == TRowsByCode::kNone) continue;
+    }
+    ++found[index];
+    const TImportedRow& bound = decided[index].row;
     if (text(1) != bound.name || !number(2, bound.a) || !number(3, bound.b) ||
         !number(4, bound.invF))
-      return "after the inserts the row with the code " + row->first +
-             " does not hold the values inserted (a trigger?)";
+      return "after the inserts the row with the code " + decided[index].Code() +
+             " does not hold the values inserted (a trigger, or a column's type?)";
   }
-  for (const auto& [code, row] : inserted)
-    if (row.found != 1)
-      return "after the inserts the table has " + std::to_string(row.found) +
-             " rows with the code " + code + ", not 1 (a trigger?)";
+  for (std::size_t index = 0; index < decided.size(); ++index)
+    if (found[index] != 1)
+      return "after the inserts the table has " + std::to_string(found[index]) +
+             " rows with the code " + decided[index].Code() + ", not 1 (a trigger?)";
   return "";
+}
+
+long TableRows(const TPlainDatabase& database) {
+  TPlainStatement count(database, "SELECT count(*) FROM ELLIPSOIDS");
+  count.Step();
+  return long(sqlite3_column_int64(count.Handle(), 0));
 }
 
 // The table's rows with `code` as stored, in the table's order.
@@ -229,24 +289,17 @@ std::vector<TTableRow> RowsWithCode(TPlainStatement& rows, const std::string& co
 
 TImportResult ImportCsv(const TImportRequest& request,
                         const std::function<void(const TImportedLine&)>& report) {
-  const auto replaces = [](const TDecision& decision, const std::string& code) -> long {
-    const auto held = decision.replacedByCode.find(code);
-    return held != decision.replacedByCode.end() ? held->second : 0;
-  };
   if (request.dryRun) {
     const TReadSession reading(request.database);
     TCodeForm form(reading.File());
-    TDecision decision = Decide(request, reading.File(), form);
-    if (decision.result.refused.empty() && decision.result.rows > 0) {
+    TDecision decision;
+    Decide(request, reading.File(), form, decision);
+    if (decision.result.refused.empty()) {
       TPlainStatement replaced(reading.File(), "SELECT NAME, A, B, INV_F FROM ELLIPSOIDS WHERE " +
                                                    std::string(kCodeText) + " = ?1");
-      ForEachDecidedRow(
-          request, decision, form,
-          [&](long line, const TImportedRow& row, const std::string& code) {
-            const long count = replaces(decision, code);
-            report({line, row, count,
-                    count > 0 ? RowsWithCode(replaced, code) : std::vector<TTableRow>{}});
-          });
+      for (const TDecidedRow& row : decision.rows)
+        report({row.line, row.row, row.replaces,
+                row.replaces > 0 ? RowsWithCode(replaced, row.Code()) : std::vector<TTableRow>{}});
     }
     return std::move(decision.result);
   }
@@ -257,7 +310,8 @@ TImportResult ImportCsv(const TImportRequest& request,
   const TPlainDatabase& database = session.File();
   session.BeginRead();
   TCodeForm form(database);
-  TDecision decision = Decide(request, database, form);
+  TDecision decision;
+  Decide(request, database, form, decision);
   session.EndRead();
   TImportResult& result = decision.result;
   if (!result.refused.empty() || result.rows == 0) return std::move(result);
@@ -266,6 +320,8 @@ TImportResult ImportCsv(const TImportRequest& request,
   result.copyNotes = std::move(copy.notes);
   result.copyPath = std::move(copy.copyPath);
   session.BeginWrite();
+  const long rowsBefore = TableRows(database);
+  const sqlite3_int64 changesBefore = sqlite3_total_changes64(database.Handle());
   TPlainStatement remove(database,
                          "DELETE FROM ELLIPSOIDS WHERE " + std::string(kCodeText) + " = ?1");
   TPlainStatement insert(database,
@@ -275,36 +331,41 @@ TImportResult ImportCsv(const TImportRequest& request,
     session.Rollback();
     throw std::runtime_error(request.database + ": " + difference + "; nothing written");
   };
-  TInsertedRows inserted;
-  inserted.reserve(std::size_t(result.rows));
-  ForEachDecidedRow(request, decision, form,
-                    [&](long line, const TImportedRow& row, const std::string& code) {
-                      const long replaced = replaces(decision, code);
-                      if (replaced > 0) {
-                        sqlite3_reset(remove.Handle());
-                        remove.BindText(1, code);
-                        remove.Run();
-                        if (const std::string difference =
-                                session.ChangeDifference(replaced, "deleting the code " + code);
-                            !difference.empty())
-                          refuse(difference);
-                      }
-                      sqlite3_reset(insert.Handle());
-                      insert.BindText(1, row.name);
-                      insert.BindText(2, row.code);
-                      sqlite3_bind_double(insert.Handle(), 3, row.a);
-                      sqlite3_bind_double(insert.Handle(), 4, row.b);
-                      sqlite3_bind_double(insert.Handle(), 5, row.invF);
-                      insert.Run();
-                      if (const std::string difference =
-                              session.ChangeDifference(1, "inserting line " + std::to_string(line));
-                          !difference.empty())
-                        refuse(difference);
-                      inserted.emplace(code, TInsertedRow{row});
-                      report({line, row, replaced, {}});
-                    });
-  if (const std::string difference = RereadDifference(database, inserted); !difference.empty())
-    refuse(difference);
-  session.Commit([&] { return RereadDifference(database, inserted).empty(); });
+  for (const TDecidedRow& decided : decision.rows) {
+    const TImportedRow& row = decided.row;
+    if (decided.replaces > 0) {
+      sqlite3_reset(remove.Handle());
+      remove.BindText(1, decided.Code());
+      remove.Run();
+      if (const std::string difference =
+              session.ChangeDifference(decided.replaces, "deleting the code " + decided.Code());
+          !difference.empty())
+        refuse(difference);
+    }
+    sqlite3_reset(insert.Handle());
+    sqlite3_bind_text(insert.Handle(), 1, row.name.data(), int(row.name.size()), SQLITE_STATIC);
+    sqlite3_bind_text(insert.Handle(), 2, row.code.data(), int(row.code.size()), SQLITE_STATIC);
+    sqlite3_bind_double(insert.Handle(), 3, row.a);
+    sqlite3_bind_double(insert.Handle(), 4, row.b);
+    sqlite3_bind_double(insert.Handle(), 5, row.invF);
+    insert.Run();
+    if (sqlite3_changes(database.Handle()) != 1)
+      refuse(session.ChangeDifference(1, "inserting line " + std::to_string(decided.line)));
+    report({decided.line, row, decided.replaces, {}});
+  }
+  // When no trigger or foreign key action changed a row (each statement's
+  // own changes were checked) and the columns keep what is bound, every row
+  // inserted holds what was bound; else the table is read back. A REPLACE
+  // conflict's deletion is counted nowhere but in the table's rows.
+  const bool onlyTheseStatements =
+      sqlite3_total_changes64(database.Handle()) - changesBefore == result.rows + result.replaced;
+  if (!onlyTheseStatements || !InsertKeepsBoundValues(database))
+    if (const std::string difference = RereadDifference(database, decision); !difference.empty())
+      refuse(difference);
+  if (const long rows = TableRows(database); rows != rowsBefore - result.replaced + result.rows)
+    refuse("after the inserts the table has " + RowCount(rows) + ", not " +
+           std::to_string(rowsBefore - result.replaced + result.rows) +
+           " (a trigger, or a conflict resolved by REPLACE?)");
+  session.Commit([&] { return RereadDifference(database, decision).empty(); });
   return std::move(result);
 }

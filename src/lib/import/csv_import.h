@@ -7,11 +7,12 @@
 // column. Any refusal refuses the whole import and writes nothing.
 //
 // The import writes as every companion program does (write_session.h): it
-// holds the database from its first read to its commit, reads it once to
-// decide, takes a safety copy, then reads the file again and inserts each
-// row, checking what each statement changed and reading the rows back
-// before the commit. The file is read as a stream, twice (so it must be a
-// regular file, not a pipe): memory grows with its codes, not its size.
+// holds the database from its first read to its commit, reads the file
+// once and the table once to decide, keeping every row it decided on
+// (memory grows with the file), takes a safety copy, inserts the rows kept,
+// checking what each statement changed, and reads the table back before the
+// commit: each row inserted is there once, with the values bound. What the
+// file becomes after it was read changes nothing; it may be a pipe.
 #pragma once
 
 #include <functional>
@@ -70,7 +71,7 @@ struct TImportedLine {
 // Throws TSqliteError (Locked() when another program holds the database:
 // nothing was written) or std::runtime_error (the file cannot be read, no
 // safety copy could be taken, a statement changed another number of rows
-// than it should, the file changed while it was read); then nothing was
-// written either.
+// than it should, the table read back does not hold the rows inserted);
+// then nothing was written either.
 TImportResult ImportCsv(const TImportRequest& request,
                         const std::function<void(const TImportedLine&)>& report);

@@ -1,5 +1,14 @@
 #include "lib/import/csv_reader.h"
 
+namespace {
+
+// A byte that neither ends a field or a record nor begins a quote.
+bool IsPlain(char c) {
+  return c != ',' && c != '"' && c != '\r' && c != '\n';
+}
+
+}  // namespace
+
 TCsvReader::TCsvReader(std::FILE* file) : file_(file), buffer_(1 << 16) {}
 
 bool TCsvReader::Fill() {
@@ -57,10 +66,32 @@ bool TCsvReader::Next(TCsvRecord& record) {
   auto keep = [&](std::string& into, char c) {
     if (counted()) into += c;
   };
+  auto keepRun = [&](std::string& into, const char* run, std::size_t size) {
+    if (!tooLong && bytes + size > kMaxRecordBytes) {
+      bytes = kMaxRecordBytes;
+      counted();
+    }
+    if (tooLong) return;
+    bytes += size;
+    into.append(run, size);
+  };
 
   std::string* text = &field();
   bool quoted = false, afterQuote = false, atStart = true;
   for (;;) {
+    // A run of bytes outside quotes that ends no field is kept at once: the
+    // text of nearly every field.
+    if (!quoted && next_ < end_) {
+      std::size_t run = next_;
+      while (run < end_ && IsPlain(buffer_[run])) ++run;
+      if (run > next_) {
+        if (afterQuote) fail("text after the closing quote of a field");
+        atStart = false;
+        keepRun(*text, &buffer_[next_], run - next_);
+        next_ = run;
+        continue;
+      }
+    }
     const int c = Get();
     if (quoted) {
       if (c == EOF) {

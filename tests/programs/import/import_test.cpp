@@ -16,6 +16,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,7 +337,7 @@ TEST_F(ImportTest, WrongArgumentsAndMissingFilesEndWith2AndWriteNothing) {
       {{"--force", csv}, "expects"},
       {{home.File("absent.csv")}, "absent.csv: No such file or directory"},
       {{"--database", missing, csv}, "unable to open"},
-      {{"/dev/stdin"}, "/dev/stdin is not a regular file; the import reads its file twice"},
+      {{home.File("")}, home.File("") + ": Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -524,10 +525,10 @@ TEST_F(ImportTest, ARefusedRecordIsNamedByTheLineItBeginsOn) {
   }
 }
 
-// The file is read again to be inserted: one that changed after it was
-// decided on (cut short while the safety copy was taken) writes nothing.
-TEST_F(ImportTest, AFileCutShortWhileTheCopyIsTakenWritesNothing) {
-  const std::string before = FileBytes(home.Database());
+// The file is read once, before the safety copy: what was decided on is
+// what goes in, whatever the file becomes meanwhile (here cut short while
+// the copy is taken).
+TEST_F(ImportTest, TheRowsReadBeforeTheCopyAreTheRowsWrittenWhateverTheFileBecomes) {
   const std::string csv =
       Csv("NAME,CODE,A,INV_F\nOne,2001,6378137,298.3\nTwo,2002,6378137,298.3\n");
   const std::string mark = home.File("pause");
@@ -548,14 +549,28 @@ TEST_F(ImportTest, AFileCutShortWhileTheCopyIsTakenWritesNothing) {
        {"LD_PRELOAD", "ELLIPSOID_TEST_PAUSE_OPENING", "ELLIPSOID_TEST_PAUSE_MARK"})
     unsetenv(name);
   ASSERT_TRUE(paused) << "the copy was never begun: " << result.errors;
-  EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.errors,
-            "ellipsoid-editor-import: " + csv + " changed while it was read; nothing written\n");
-  EXPECT_TRUE(FileBytes(home.Database()) == before);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::vector<StoredRow> rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], Entry("One", "2001", "6378137", "298.3"));
+  EXPECT_EQ(rows[2], Entry("Two", "2002", "6378137", "298.3"));
   EXPECT_EQ(IntegrityCheck(home.Database()), "ok");
-  // The next import of the file as it is now goes in.
-  EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
-  EXPECT_EQ(Stored(home.Database()).size(), 2u);
+  // The next import of the file as it is now finds its row in the table.
+  const CommandResult again = RunProgram(kImport, {csv});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.errors.find("the code '2001' is in the table already"), std::string::npos)
+      << again.errors;
+}
+
+// Read once, the file may be a pipe, as README shows: `... | import /dev/stdin`.
+TEST_F(ImportTest, APipeIsReadAsAFile) {
+  const std::string csv = Csv("NAME,CODE,A,INV_F\nPiped,2001,6378137,298.3\n");
+  const CommandResult result =
+      RunCommand({"/bin/sh", "-c", "cat \"$1\" | \"$0\" /dev/stdin", kImport, csv});
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  const std::vector<StoredRow> rows = Stored(home.Database());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1], Entry("Piped", "2001", "6378137", "298.3"));
 }
 
 TEST_F(ImportTest, FormulasLeaveDefusedAsTheCheckerWritesThemAndComeBackAsTheyWere) {
@@ -780,7 +795,7 @@ TEST_F(ImportTest, ATriggerThatChangesWhatWasInsertedIsFoundBeforeTheCommit) {
       {"CREATE TRIGGER rename AFTER INSERT ON ELLIPSOIDS WHEN NEW.CODE = '2002' BEGIN "
        "UPDATE ELLIPSOIDS SET NAME = 'Renamed' WHERE CODE = '2002'; END",
        "after the inserts the row with the code 2002 does not hold the values inserted (a "
-       "trigger?)"},
+       "trigger, or a column's type?)"},
   };
   const std::string csv =
       Csv("NAME,CODE,A,INV_F\n"
@@ -801,4 +816,63 @@ TEST_F(ImportTest, ATriggerThatChangesWhatWasInsertedIsFoundBeforeTheCommit) {
   // The next command, without the triggers, goes in.
   EXPECT_EQ(RunProgram(kImport, {csv}).exitCode, 0);
   EXPECT_EQ(Stored(home.Database()).size(), 3u);
+}
+
+// What is known of the table after the inserts: each statement's own
+// changes, every change made by any trigger or foreign key action, the
+// table's rows, and the columns' types. A trigger elsewhere (an audit
+// table) is no reason to refuse; a conflict resolved by REPLACE, which
+// deletes a row without counting it as changed, and a column that makes
+// the value bound into another are.
+TEST_F(ImportTest, WhatTheTableHoldsAfterTheInsertsIsKnownBeforeTheCommit) {
+  const struct {
+    const char* schema;
+    const char* rows;
+    std::string error;  // empty: imported as written
+  } cases[] = {
+      {"CREATE TABLE ELLIPSOIDS (NAME TEXT, CODE TEXT, A DOUBLE, B DOUBLE, INV_F DOUBLE);"
+       "CREATE TABLE AUDIT (CODE TEXT);"
+       "CREATE TRIGGER audit AFTER INSERT ON ELLIPSOIDS BEGIN "
+       "INSERT INTO AUDIT VALUES (NEW.CODE); END",
+       "Audited,2001,6378137,298.3\n", ""},
+      {"CREATE TABLE ELLIPSOIDS (NAME TEXT UNIQUE ON CONFLICT REPLACE, CODE TEXT, A DOUBLE, "
+       "B DOUBLE, INV_F DOUBLE)",
+       "WGS 84,2001,6378137,298.3\nOther,2002,6378137,298.3\n",
+       "after the inserts the table has 2 rows, not 3 (a trigger, or a conflict resolved by "
+       "REPLACE?)"},
+      {"CREATE TABLE ELLIPSOIDS (NAME NUMERIC, CODE TEXT, A DOUBLE, B DOUBLE, INV_F DOUBLE)",
+       "1e3,2001,6378137,298.3\n",
+       "after the inserts the row with the code 2001 does not hold the values inserted (a "
+       "trigger, or a column's type?)"},
+      {"CREATE TABLE ELLIPSOIDS (NAME TEXT, CODE TEXT, A TEXT, B DOUBLE, INV_F DOUBLE)",
+       "Texts,2001,6378137.000000001,298.3\n",
+       "after the inserts the row with the code 2001 does not hold the values inserted (a "
+       "trigger, or a column's type?)"},
+  };
+  for (const auto& [schema, rows, error] : cases) {
+    SCOPED_TRACE(schema);
+    ExecSql(home.Database(), std::string("DROP TABLE ELLIPSOIDS; DROP TABLE IF EXISTS AUDIT;") +
+                                 schema +
+                                 ";INSERT INTO ELLIPSOIDS (NAME, CODE, A, B, INV_F) VALUES "
+                                 "('WGS 84', '7030', 6378137, 6356752.3142451793, 298.257223563)");
+    std::filesystem::remove_all(home.CopyDirectory());
+    const std::vector<StoredRow> before = Stored(home.Database());
+    const CommandResult result =
+        RunProgram(kImport, {Csv(std::string("NAME,CODE,A,INV_F\n") + rows)});
+    if (error.empty()) {
+      EXPECT_EQ(result.exitCode, 0) << result.errors;
+      const std::vector<StoredRow> after = Stored(home.Database());
+      ASSERT_EQ(after.size(), 2u);
+      EXPECT_EQ(after[1], Entry("Audited", "2001", "6378137", "298.3"));
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.errors,
+              "ellipsoid-editor-import: " + home.Database() + ": " + error + "; nothing written\n");
+    EXPECT_EQ(Stored(home.Database()), before);
+    // The copy taken before the refused write holds the rows as they were.
+    ASSERT_EQ(home.CopyNames().size(), 1u);
+    EXPECT_EQ(Stored(home.CopyDirectory() + "/" + home.CopyNames()[0]), before);
+    std::filesystem::remove(home.CopyDirectory() + "/" + home.CopyNames()[0]);
+  }
 }
