@@ -203,9 +203,9 @@ void TProjAuxiliaryDatabase::CheckFigures() const {
           read && ((type == SQLITE_FLOAT && *read == sqlite3_column_double(row, column)) ||
                    (type == SQLITE_BLOB && ShortestText(*read) == ColumnBytes(row, column)));
       if (!exact)
-        throw std::runtime_error(file_.Path() + ": PROJ would not read the " +
+        throw std::runtime_error(std::string("the PROJ database would not give the ") +
                                  sqlite3_column_name(row, column) + " of the ellipsoid " +
-                                 ColumnText(row, 0) + " as the file holds it");
+                                 ColumnText(row, 0) + " to the last bit; nothing was written");
     }
   }
 }

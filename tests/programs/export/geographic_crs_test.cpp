@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "support/database_file.h"
@@ -206,6 +207,38 @@ TEST_F(ExportCrsTest, EachFigureIsHeldAsARealUnlessItNeedsMoreThan15Digits) {
             "C17 blob 6378136.999999999 blob 298.2564200000001 NULL | "
             "S1 real 6370997.0 real 0.0 NULL | "
             "S17 blob 6371007.180918501 real 0.0 NULL");
+}
+
+// A PROJ whose proj.db declares a figure TEXT would hold a REAL as SQLite's
+// 15-digit text, which is not the double: the export refuses the file, and
+// the next export, with the installed PROJ, writes it.
+TEST_F(ExportCrsTest, AFigureNotHeldAsPROJWouldReadItExactlyRefusesTheFile) {
+  ExecSql(home.Database(), kCustomTable);
+  const std::string projData = home.File("proj-data");
+  std::filesystem::create_directory(projData);
+  std::filesystem::copy_file("/usr/share/proj/proj.db", projData + "/proj.db");
+  ExecSql(projData + "/proj.db",
+          "PRAGMA writable_schema = ON;"
+          "UPDATE sqlite_master SET sql = replace(sql, 'semi_major_axis FLOAT', "
+          "'semi_major_axis TEXT') WHERE name = 'ellipsoid';");
+  ASSERT_EQ(QueryValue(projData + "/proj.db",
+                       "SELECT type FROM pragma_table_info('ellipsoid') WHERE name = "
+                       "'semi_major_axis'"),
+            "TEXT");
+  const std::string aux = home.File("acme.db");
+  const CommandResult refused =
+      RunCommand({"/usr/bin/env", "PROJ_DATA=" + projData, kExport, "--database", home.Database(),
+                  "--format", "proj-db", "--authority", "ACME", "--output", aux});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.errors,
+            "ellipsoid-editor-export: the PROJ database would not give the semi_major_axis of "
+            "the ellipsoid 0042 to the last bit; nothing was written\n");
+  EXPECT_FALSE(std::filesystem::exists(aux));
+
+  const CommandResult written = ExportProjDb(home.Database(), aux);
+  EXPECT_EQ(written.exitCode, 1) << written.errors;
+  EXPECT_EQ(QueryValue(aux, "SELECT typeof(semi_major_axis) FROM ellipsoid WHERE code = '0042'"),
+            "real");
 }
 
 TEST_F(ExportCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
