@@ -3,9 +3,10 @@
 #include <proj.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <stdexcept>
+
+#include "lib/figures/shortest_number.h"
 
 namespace {
 
@@ -31,6 +32,38 @@ std::string CodesAsText(std::string createTable) {
        at = createTable.find(integerOrText, at))
     createTable.replace(at, integerOrText.size(), "TEXT");
   return createTable;
+}
+
+// The double PROJ takes from a column: it reads every value of its
+// databases as sqlite3_column_text gives it (a REAL as 15 significant
+// digits, a BLOB as its bytes) and parses that text; none for a text that
+// is no number.
+std::optional<double> AsProjReadsIt(sqlite3_stmt* statement, int column) {
+  const std::string text = ColumnText(statement, column);
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A figure's text as PROJ must receive it. PROJ reads its databases
+// through temporary views that join proj.db's tables with this file's, and
+// the columns of such a view take proj.db's FLOAT affinity: where PROJ's
+// query materializes the view (its ellipsoid query joins the celestial
+// body), a figure stored as text is turned back into a REAL there, and
+// read as 15 digits again. Affinity never converts a BLOB, and SQLite gives
+// a BLOB's bytes as its text: the text is stored as a BLOB. proj.db's CHECK
+// constraints hold such a value greater than any number, so they hold
+// nothing back from it; every exported row lies within the checker's
+// plausibility ranges (a 6,300,000 to 6,400,000 m, 1/f 0 or 250 to 350),
+// well within them.
+void BindFigureText(sqlite3_stmt* insert, int index, const std::string& text) {
+  sqlite3_bind_blob(insert, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+  return bytes != nullptr ? std::string(bytes, sqlite3_column_bytes(statement, column)) : "";
 }
 
 struct TCelestialBody {
@@ -79,12 +112,6 @@ void CopyLayoutVersion(const TPlainDatabase& proj, const TPlainDatabase& file) {
 
 }  // namespace
 
-double AsProjReadsIt(double stored) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", stored);
-  return std::strtod(text, nullptr);
-}
-
 std::string InstalledProjDatabase() {
   const char* path = proj_context_get_database_path(nullptr);
   if (path == nullptr || *path == '\0')
@@ -123,6 +150,7 @@ TProjAuxiliaryDatabase::TProjAuxiliaryDatabase(const std::string& path,
                      "celestial_body_code, semi_major_axis, uom_auth_name, uom_code, "
                      "inv_flattening, semi_minor_axis, deprecated) "
                      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 'EPSG', '9001', ?7, NULL, 0)");
+  sqliteText_.emplace(file_, "SELECT ?1");
   ellipsoid_->BindText(1, authority);
   ellipsoid_->BindText(4, earth.authority);
   ellipsoid_->BindText(5, earth.code);
@@ -151,11 +179,42 @@ void TProjAuxiliaryDatabase::Insert(TPlainStatement& insert, const TExportableRo
     throw std::runtime_error(file_.Path() + ": the " + what + " " + row.code + " was not written");
 }
 
+void TProjAuxiliaryDatabase::BindFigure(int index, double value) {
+  sqlite3_reset(sqliteText_->Handle());
+  sqlite3_bind_double(sqliteText_->Handle(), 1, value);
+  sqliteText_->Step();
+  if (AsProjReadsIt(sqliteText_->Handle(), 0) == value)
+    sqlite3_bind_double(ellipsoid_->Handle(), index, value);
+  else
+    BindFigureText(ellipsoid_->Handle(), index, ShortestText(value));
+}
+
+void TProjAuxiliaryDatabase::CheckFigures() const {
+  TPlainStatement figures(file_,
+                          "SELECT code, semi_major_axis, inv_flattening, semi_minor_axis "
+                          "FROM ellipsoid");
+  sqlite3_stmt* row = figures.Handle();
+  while (figures.Step()) {
+    for (int column = 1; column <= 3; ++column) {
+      const int type = sqlite3_column_type(row, column);
+      if (type == SQLITE_NULL && column == 3) continue;
+      const std::optional<double> read = AsProjReadsIt(row, column);
+      const bool exact =
+          read && ((type == SQLITE_FLOAT && *read == sqlite3_column_double(row, column)) ||
+                   (type == SQLITE_BLOB && ShortestText(*read) == ColumnBytes(row, column)));
+      if (!exact)
+        throw std::runtime_error(std::string("the PROJ database would not give the ") +
+                                 sqlite3_column_name(row, column) + " of the ellipsoid " +
+                                 ColumnText(row, 0) + " to the last bit; nothing was written");
+    }
+  }
+}
+
 void TProjAuxiliaryDatabase::Add(const TExportableRow& row) {
   ellipsoid_->BindText(2, row.code);
   ellipsoid_->BindText(3, row.name);
-  sqlite3_bind_double(ellipsoid_->Handle(), 6, row.semiMajorAxis);
-  sqlite3_bind_double(ellipsoid_->Handle(), 7, row.inverseFlattening);
+  BindFigure(6, row.semiMajorAxis);
+  BindFigure(7, row.inverseFlattening);
   Insert(*ellipsoid_, row, "ellipsoid");
   if (!datum_) return;
   const std::string name = UnknownDatumName(row.name);
@@ -183,6 +242,7 @@ void TProjAuxiliaryDatabase::Commit() {
     if (numeric.Step() && sqlite3_column_int(numeric.Handle(), 0) != 0)
       throw std::runtime_error(file_.Path() + ": PROJ's tables turned codes into numbers");
   }
+  CheckFigures();
   // proj.db's triggers check each insert against views over all its tables,
   // which costs more per row the more rows the file holds: created after the
   // rows, which are made valid, they and the views cost nothing per row.

@@ -13,12 +13,6 @@
 
 #include "lib/export/exportable_rows.h"
 
-// The double PROJ reads for `stored`: PROJ takes every value of its
-// databases as SQLite's text, which gives a number 15 significant digits.
-// The file holds each double to the last bit; a value that needs 16 or 17
-// digits reaches PROJ rounded to 15.
-double AsProjReadsIt(double stored);
-
 // The proj.db the installed PROJ reads (it honours PROJ_DATA). Throws
 // std::runtime_error when PROJ finds none.
 std::string InstalledProjDatabase();
@@ -44,6 +38,13 @@ enum class TProjObjects { EllipsoidsOnly, WithGeographicCrs };
 // CRS of that name on the datum in EPSG's latitude/longitude in degrees
 // (EPSG:6422), each with a usage of EPSG's extent "World" (1262) and scope
 // "Not known." (1024), as EPSG gives its own unknown-datum CRSs one.
+// PROJ reads every value of its databases as SQLite's text of it, which
+// gives a REAL 15 significant digits: a figure whose 15-digit text reads
+// back to it is stored as a REAL, as proj.db stores its own, and one that
+// needs 16 or 17 digits as the bytes of its shortest text, a BLOB, which no
+// column affinity turns back into a REAL (in this file or in the views PROJ
+// reads it through). So PROJ and its clients read every figure to the last
+// bit.
 class TProjAuxiliaryDatabase {
  public:
   // Throws TSqliteError.
@@ -53,13 +54,23 @@ class TProjAuxiliaryDatabase {
   // written as one row.
   void Add(const TExportableRow& row);
   // Throws TSqliteError, or std::runtime_error when a code was not written
-  // as text; nothing is committed then.
+  // as text or a figure not as PROJ reads it exactly; nothing is committed
+  // then.
   void Commit();
 
  private:
   void Insert(TPlainStatement& insert, const TExportableRow& row, const char* what);
+  // Binds `value` to the ellipsoid insert's parameter `index`: a REAL when
+  // SQLite's text of it reads back to it, else its shortest text as a BLOB.
+  void BindFigure(int index, double value);
+  // Throws std::runtime_error unless each figure of the ellipsoid table is
+  // a REAL whose text reads back to it, or a BLOB of a double's shortest
+  // text.
+  void CheckFigures() const;
 
   TPlainDatabase file_;
   std::string projDatabase_;
+  // SQLite's text of a bound double, as PROJ would read it from a REAL.
+  std::optional<TPlainStatement> sqliteText_;
   std::optional<TPlainStatement> ellipsoid_, datum_, crs_, usage_;
 };

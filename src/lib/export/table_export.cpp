@@ -9,7 +9,6 @@
 #include "lib/export/output_file.h"
 #include "lib/export/proj_database.h"
 #include "lib/figures/ellipsoid_formats.h"
-#include "lib/figures/shortest_number.h"
 #include "lib/user_database/read_session.h"
 
 namespace {
@@ -59,22 +58,6 @@ TExportSummary WriteText(const TPlainDatabase& file, const TExportRequest& reque
   return summary;
 }
 
-std::string Rounding(const char* name, double stored) {
-  const double read = AsProjReadsIt(stored);
-  if (read == stored) return {};
-  return std::string(name) + " " + ShortestText(stored) + " as " + ShortestText(read);
-}
-
-// The row as PROJ reads it, when that is not as stored.
-std::optional<TLeftOutRow> RoundedByProj(const TExportableRow& row) {
-  const std::string a = Rounding("a", row.semiMajorAxis);
-  const std::string invF = Rounding("1/f", row.inverseFlattening);
-  if (a.empty() && invF.empty()) return std::nullopt;
-  return TLeftOutRow{row.position, row.code, row.name,
-                     "PROJ reads " + a + (a.empty() || invF.empty() ? "" : " and ") + invF +
-                         " (15 significant digits; the file holds the stored value)"};
-}
-
 }  // namespace
 
 void CheckAuthorityName(const std::string& authority) {
@@ -114,8 +97,6 @@ TExportSummary ExportTable(const TExportRequest& request, std::ostream& stream) 
     summary.leftOut = ExportRows(file, [&](const TExportableRow& row) {
       aux.Add(row);
       ++summary.written;
-      if (std::optional<TLeftOutRow> rounded = RoundedByProj(row))
-        summary.roundedByProj.push_back(std::move(*rounded));
     });
     file.Exec("COMMIT");
     aux.Commit();

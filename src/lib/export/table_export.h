@@ -25,9 +25,6 @@ struct TExportRequest {
 struct TExportSummary {
   long written = 0;  // rows written
   std::vector<TLeftOutRow> leftOut;
-  // For a PROJ database: the rows written whose a or 1/f PROJ reads rounded
-  // (AsProjReadsIt), each with what PROJ reads; the reason says it.
-  std::vector<TLeftOutRow> roundedByProj;
 };
 
 // Checks an authority name: a plain name of letters, digits and "_" (PROJ

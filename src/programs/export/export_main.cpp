@@ -4,7 +4,6 @@
 // cannot be an ellipsoid were left out (each named on stderr); 2 an error or
 // wrong arguments (no output file made or changed); 3 the database is
 // locked by another program writing it.
-#include <algorithm>
 #include <iostream>
 #include <optional>
 
@@ -33,9 +32,8 @@ constexpr TProgramText kProgram = {
     "of that name on it (latitude, longitude in degrees, EPSG:6422): the same code,\n"
     "as PROJ keeps each kind of object apart. NAME:CODE alone is the CRS (projinfo\n"
     "ACME:7030); projinfo -k ellipsoid ACME:7030 is the ellipsoid.\n"
-    "--ellipsoids-only writes the ellipsoids alone.\n"
-    "PROJ reads a and 1/f to 15 significant digits: a row whose value needs more\n"
-    "is named on stderr with what PROJ reads (the file holds the stored value).\n"
+    "--ellipsoids-only writes the ellipsoids alone. PROJ and its clients read\n"
+    "a and 1/f to the last bit, also where a value needs 17 digits.\n"
     "--format csv writes every row as CSV (RFC 4180) with the header\n"
     "NAME,CODE,A,B,INV_F, each number the shortest text that reads back to it.\n"
     "--format wkt writes one WKT2 ELLIPSOID a line, with ID[\"NAME\",CODE] when\n"
@@ -114,20 +112,11 @@ int main(int argc, char** argv) {
       Complain(kProgram, "standard output cannot be written");
       return 2;
     }
-    // The rows left out and those PROJ reads rounded, in the table's order.
-    // The table's texts are escaped, and quoted only in part.
-    const auto named = [](const TLeftOutRow& row) {
-      return "row " + std::to_string(row.position) + " (" + Excerpt(row.code) + ", " +
-             Excerpt(row.name) + ")";
-    };
-    std::vector<std::pair<int, std::string>> notes;
+    // The rows left out, in the table's order. The table's texts are
+    // escaped, and quoted only in part.
     for (const TLeftOutRow& row : summary.leftOut)
-      notes.emplace_back(row.position, Escaped(named(row) + " left out: " + row.reason));
-    for (const TLeftOutRow& row : summary.roundedByProj)
-      notes.emplace_back(row.position, Escaped(named(row) + ": " + row.reason));
-    std::stable_sort(notes.begin(), notes.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& note : notes) Complain(kProgram, note.second);
+      Complain(kProgram, Escaped("row " + std::to_string(row.position) + " (" + Excerpt(row.code) +
+                                 ", " + Excerpt(row.name) + ") left out: " + row.reason));
     if (request->output) {
       std::cout << summary.written << (summary.written == 1 ? " ellipsoid" : " ellipsoids")
                 << " written to " << *request->output;

@@ -121,9 +121,6 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
   EXPECT_EQ(result.exitCode, 1) << result.errors;
   EXPECT_EQ(result.output, "3 ellipsoids written to " + aux + " as ACME:CODE; 7 left out\n");
   EXPECT_EQ(result.errors,
-            "ellipsoid-editor-export: row 2 (X-1, Ελλειψοειδές «Süd», \"B\"): PROJ reads a "
-            "6378137.000000002 as 6378137 and 1/f 298.2572235630001 as 298.257223563 (15 "
-            "significant digits; the file holds the stored value)\n"
             "ellipsoid-editor-export: row 3 (7008, Clarke 1866) left out: A is not a number: "
             "'6378206.4 m'\n"
             "ellipsoid-editor-export: row 4 (M, Mars) left out: A 3396190 lies outside the "
@@ -152,10 +149,9 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
     EXPECT_EQ(Hex(held[0].a), Hex(row.a));
     EXPECT_EQ(Hex(held[0].invF), Hex(row.invF));
   }
-  // pyproj, as a geodesist's script reads it: PROJ takes its databases'
-  // numbers as SQLite's 15-digit text, so the doubles of rows 1 and 9 arrive
-  // to the last bit, and those of row 2, which need 17 digits, rounded to 15
-  // (named on stderr by the export).
+  // pyproj, as a geodesist's script reads it: every double arrives to the
+  // last bit, also those of row 2, which need 17 digits (PROJ reads a REAL
+  // of its databases as SQLite's 15-digit text).
   std::string script = "import pyproj\n";
   for (const Exported& row : rows)
     script += "e = pyproj.crs.Ellipsoid.from_authority('ACME', '" + row.code +
@@ -172,8 +168,8 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
   for (const Exported& row : rows) {
     const bool needs17 = row.code == "X-1";
     EXPECT_EQ(std::strtod(Digits15(row.a).c_str(), nullptr) != row.a, needs17) << row.code;
-    expected += row.name + "|" + Hex(std::strtod(Digits15(row.a).c_str(), nullptr)) + "|" +
-                Hex(std::strtod(Digits15(row.invF).c_str(), nullptr)) + "\n";
+    EXPECT_EQ(std::strtod(Digits15(row.invF).c_str(), nullptr) != row.invF, needs17) << row.code;
+    expected += row.name + "|" + Hex(row.a) + "|" + Hex(row.invF) + "\n";
   }
   expected += "True ['7024', '7030', 'X-1']\n";
   EXPECT_EQ(pyproj.output, expected);

@@ -7,8 +7,8 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "support/database_file.h"
@@ -21,8 +21,9 @@ const std::string kExport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-export";
 const std::string kProjinfo = "/usr/bin/projinfo";        // proj-bin
 const std::string kGdalsrsinfo = "/usr/bin/gdalsrsinfo";  // gdal-bin
 
-// Codes as text ('0042'), doubles that need 17 digits, a sphere, and rows
-// left out: INV_F 0 without B = A is no sphere, and a slipped digit.
+// Codes as text ('0042'), doubles that need 17 digits, a sphere and one
+// whose radius needs 17 digits, and rows left out: INV_F 0 without B = A is
+// no sphere, and a slipped digit.
 const std::string kCustomTable =
     "CREATE TABLE ELLIPSOIDS (NAME VARCHAR(50), CODE VARCHAR(8), A DOUBLE, B DOUBLE, INV_F "
     "DOUBLE);"
@@ -31,7 +32,8 @@ const std::string kCustomTable =
     "('Seventeen digits', 'C17', 6378136.9999999991, 6356752.3, 298.25642000000011),"
     "('Authalic sphere', 'S1', 6370997, 6370997, 0),"
     "('Flat zero', 'NS', 6378137, 6356752, 0),"
-    "('Slipped', 'SL', 63781370, 63567523, 298.257223563);";
+    "('Slipped', 'SL', 63781370, 63567523, 298.257223563),"
+    "('Sphere of seventeen digits', 'S17', 6371007.1809185012, 6371007.1809185012, 0);";
 
 struct Row {
   std::string code, name;
@@ -52,13 +54,6 @@ std::vector<Row> RowsOf(const std::string& database, const std::string& where) {
   sqlite3_finalize(select);
   sqlite3_close(db);
   return rows;
-}
-
-// PROJ reads its databases' numbers as SQLite's text: 15 significant digits.
-double AsProjReads(double stored) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.15g", stored);
-  return std::strtod(text, nullptr);
 }
 
 // A double's bytes as Python's struct.pack('<d', x).hex() writes them.
@@ -111,8 +106,8 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
       {"the sample", CreateSampleDatabase, "1", "CODE IN ('7001', '7030')", {}},
       {"custom ellipsoids",
        [](const std::string& path) { ExecSql(path, kCustomTable); },
-       "CODE IN ('0042', 'C17', 'S1')",
-       "CODE IN ('0042', 'C17', 'S1')",
+       "CODE IN ('0042', 'C17', 'S1', 'S17')",
+       "CODE IN ('0042', 'C17', 'S1', 'S17')",
        {"NS", "SL"}},
   };
   for (const Case& c : cases) {
@@ -126,7 +121,8 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
     ASSERT_FALSE(rows.empty());
 
     // pyproj, both ways a script names a CRS: the CRS's ellipsoid is the
-    // ellipsoid ACME:CODE, as PROJ reads the file, to the last bit.
+    // ellipsoid ACME:CODE, with the table's doubles to the last bit, also
+    // those that need 17 digits.
     std::string script = "import pyproj, struct\nb = lambda x: struct.pack('<d', x).hex()\n";
     std::string expected;
     for (const Row& row : rows) {
@@ -137,7 +133,7 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
                   "\nprint(c.name, c.datum.name, c.is_geographic, c.to_authority(), "
                   "b(c.ellipsoid.semi_major_metre), b(c.ellipsoid.inverse_flattening), "
                   "b(e.semi_major_metre), b(e.inverse_flattening), sep='|')\n";
-      const std::string figures = Bytes(AsProjReads(row.a)) + "|" + Bytes(AsProjReads(row.invF));
+      const std::string figures = Bytes(row.a) + "|" + Bytes(row.invF);
       const std::string line = CrsName(row.name) + "|" + CrsName(row.name) + "|True|('ACME', '" +
                                row.code + "')|" + figures + "|" + figures + "\n";
       expected += line + line;
@@ -194,6 +190,57 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
   }
 }
 
+// PROJ reads a REAL of its databases as SQLite's 15-digit text: a figure
+// that needs more is held as the bytes of its shortest text, a BLOB (a text
+// would be turned back into a REAL by the FLOAT affinity of the views PROJ
+// reads the file through); the others stay REALs, as in proj.db.
+TEST_F(ExportCrsTest, EachFigureIsHeldAsARealUnlessItNeedsMoreThan15Digits) {
+  ExecSql(home.Database(), kCustomTable);
+  const std::string aux = home.File("acme.db");
+  ASSERT_EQ(ExportProjDb(home.Database(), aux).exitCode, 1);
+  EXPECT_EQ(QueryValue(aux,
+                       "SELECT group_concat(held, ' | ') FROM (SELECT code || ' ' || "
+                       "typeof(semi_major_axis) || ' ' || CAST(semi_major_axis AS TEXT) || ' ' "
+                       "|| typeof(inv_flattening) || ' ' || CAST(inv_flattening AS TEXT) || ' ' "
+                       "|| quote(semi_minor_axis) AS held FROM ellipsoid ORDER BY code)"),
+            "0042 real 6378137.0 real 298.257223563 NULL | "
+            "C17 blob 6378136.999999999 blob 298.2564200000001 NULL | "
+            "S1 real 6370997.0 real 0.0 NULL | "
+            "S17 blob 6371007.180918501 real 0.0 NULL");
+}
+
+// A PROJ whose proj.db declares a figure TEXT would hold a REAL as SQLite's
+// 15-digit text, which is not the double: the export refuses the file, and
+// the next export, with the installed PROJ, writes it.
+TEST_F(ExportCrsTest, AFigureNotHeldAsPROJWouldReadItExactlyRefusesTheFile) {
+  ExecSql(home.Database(), kCustomTable);
+  const std::string projData = home.File("proj-data");
+  std::filesystem::create_directory(projData);
+  std::filesystem::copy_file("/usr/share/proj/proj.db", projData + "/proj.db");
+  ExecSql(projData + "/proj.db",
+          "PRAGMA writable_schema = ON;"
+          "UPDATE sqlite_master SET sql = replace(sql, 'semi_major_axis FLOAT', "
+          "'semi_major_axis TEXT') WHERE name = 'ellipsoid';");
+  ASSERT_EQ(QueryValue(projData + "/proj.db",
+                       "SELECT type FROM pragma_table_info('ellipsoid') WHERE name = "
+                       "'semi_major_axis'"),
+            "TEXT");
+  const std::string aux = home.File("acme.db");
+  const CommandResult refused =
+      RunCommand({"/usr/bin/env", "PROJ_DATA=" + projData, kExport, "--database", home.Database(),
+                  "--format", "proj-db", "--authority", "ACME", "--output", aux});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.errors,
+            "ellipsoid-editor-export: the PROJ database would not give the semi_major_axis of "
+            "the ellipsoid 0042 to the last bit; nothing was written\n");
+  EXPECT_FALSE(std::filesystem::exists(aux));
+
+  const CommandResult written = ExportProjDb(home.Database(), aux);
+  EXPECT_EQ(written.exitCode, 1) << written.errors;
+  EXPECT_EQ(QueryValue(aux, "SELECT typeof(semi_major_axis) FROM ellipsoid WHERE code = '0042'"),
+            "real");
+}
+
 TEST_F(ExportCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
   ExecSql(home.Database(), kCustomTable);
   const std::string aux = home.File("only.db");
@@ -202,7 +249,7 @@ TEST_F(ExportCrsTest, EllipsoidsOnlyWritesNoDatumNorCrs) {
   EXPECT_EQ(QueryValue(aux,
                        "SELECT group_concat(code, ' ') FROM (SELECT code FROM ellipsoid "
                        "ORDER BY code)"),
-            "0042 C17 S1");
+            "0042 C17 S1 S17");
   for (const std::string table : {"geodetic_datum", "geodetic_crs", "usage"})
     EXPECT_EQ(QueryValue(aux, "SELECT group_concat(code) FROM " + table), std::nullopt) << table;
   const CommandResult crs = WithAuxDb(aux, {kProjinfo, "-q", "-o", "PROJ", "ACME:0042"});
