@@ -10,7 +10,7 @@
 //                     never gui/ or programs/
 //
 // Within lib/: binding -> data, rules; figures -> rules; data -> row_identity;
-// rules, proj, location, cli, row_identity and plain_sqlite stand alone;
+// rules, proj, location, cli, row_identity, plain_sqlite and memory stand alone;
 // user_database is the companion programs' one owner of the user's database
 // file (on plain_sqlite, safety_copies and row_identity); safety_copies, check, restore,
 // open, launch, export and import are the companion programs' own logic
@@ -51,19 +51,20 @@ const std::map<std::string, std::set<std::string>> kMayInclude = {
     {"lib/location", {}},
     {"lib/cli", {}},
     {"lib/plain_sqlite", {}},
+    {"lib/memory", {}},
     {"lib/safety_copies", {"lib/plain_sqlite", "lib/location"}},
     {"lib/user_database", {"lib/plain_sqlite", "lib/safety_copies", "lib/row_identity"}},
     {"lib/restore", {"lib/user_database", "lib/safety_copies", "lib/plain_sqlite", "lib/location"}},
     {"lib/check",
      {"lib/cli", "lib/user_database", "lib/plain_sqlite", "lib/rules", "lib/figures", "lib/proj",
-      "lib/location", "lib/safety_copies"}},
+      "lib/location", "lib/safety_copies", "lib/memory"}},
     {"lib/open", {"lib/location"}},
     {"lib/export",
      {"lib/check", "lib/cli", "lib/figures", "lib/rules", "lib/user_database", "lib/plain_sqlite",
       "lib/location"}},
     {"lib/import",
      {"lib/check", "lib/cli", "lib/rules", "lib/user_database", "lib/plain_sqlite",
-      "lib/safety_copies", "lib/location"}},
+      "lib/safety_copies", "lib/location", "lib/memory"}},
     {"lib/launch", {"lib/safety_copies", "lib/location"}},
     {"programs/editor", {"gui/app"}},
     {"programs/launcher", {"lib/launch"}},

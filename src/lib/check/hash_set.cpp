@@ -1,15 +1,7 @@
 #include "lib/check/hash_set.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <new>
-
-namespace {
-
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-}  // namespace
 
 // Only the slots filled: a chunk taken again keeps an earlier partition's
 // hashes past them.
@@ -28,24 +20,9 @@ THashSet::~THashSet() {
 }
 
 void THashSet::Release() {
-  for (const TRegion& region : regions_) munmap(region.start, region.bytes);
-  regions_.clear();
+  chunkPages_.Clear();
   freeChunks_.clear();
-  uncarvedBytes_ = 0;
   std::vector<std::uint64_t>().swap(table_);
-}
-
-void THashSet::MapRegion(std::size_t bytes) {
-  // One huge page more than asked, to start the chunks on a huge page's
-  // boundary, where the kernel can back them with one.
-  const std::size_t mapped = bytes + kHugePage;
-  void* start = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (start == MAP_FAILED) throw std::bad_alloc();
-  regions_.push_back({start, mapped});
-  const auto address = reinterpret_cast<std::uintptr_t>(start);
-  uncarved_ = static_cast<unsigned char*>(start) + ((kHugePage - address % kHugePage) % kHugePage);
-  uncarvedBytes_ = bytes;
-  madvise(uncarved_, bytes, MADV_HUGEPAGE);  // only a hint: nothing changes where it is refused
 }
 
 std::uint64_t* THashSet::TakeChunk() {
@@ -54,16 +31,8 @@ std::uint64_t* THashSet::TakeChunk() {
     freeChunks_.pop_back();
     return chunk;
   }
-  if (uncarvedBytes_ == 0) {
-    // 2 MiB first (a small table touches no more), then doubling to 64 MiB:
-    // pages are only resident once a chunk on them is taken.
-    const std::size_t last = regions_.empty() ? 0 : regions_.back().bytes - kHugePage;
-    MapRegion(std::clamp(2 * last, kHugePage, 32 * kHugePage));
-  }
-  auto* chunk = reinterpret_cast<std::uint64_t*>(uncarved_);
-  uncarved_ += kChunkEntries * sizeof(std::uint64_t);
-  uncarvedBytes_ -= kChunkEntries * sizeof(std::uint64_t);
-  return chunk;
+  constexpr std::size_t kChunkBytes = kChunkEntries * sizeof(std::uint64_t);
+  return static_cast<std::uint64_t*>(chunkPages_.allocate(kChunkBytes, kChunkBytes));
 }
 
 void THashSet::NewChunk(TPartition& partition) {

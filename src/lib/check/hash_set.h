@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lib/memory/huge_page_resource.h"
+
 class THashSet {
  public:
   THashSet() = default;
@@ -80,19 +82,11 @@ class THashSet {
   template <typename TVisit>
   static void ForEachEntry(const TPartition& partition, TVisit visit);
   std::uint64_t* TakeChunk();
-  // A region of fresh pages, `bytes` a multiple of 2 MiB and aligned to it.
-  void MapRegion(std::size_t bytes);
-  // Gives back every region, and with them every chunk, and the table.
+  // Gives back every chunk, and the table.
   void Release();
 
   std::array<TPartition, std::size_t(1) << kPartitionBits> partitions_;
   std::vector<std::uint64_t> table_;  // Fold's open-addressing table, reused
   std::vector<std::uint64_t*> freeChunks_;
-  struct TRegion {
-    void* start;
-    std::size_t bytes;
-  };
-  std::vector<TRegion> regions_;
-  unsigned char* uncarved_ = nullptr;  // the newest region's chunks not yet taken
-  std::size_t uncarvedBytes_ = 0;
+  THugePageResource chunkPages_;
 };

@@ -14,6 +14,7 @@
 
 #include "lib/cli/command_line.h"
 #include "lib/cli/untrusted_text.h"
+#include "lib/memory/huge_page_resource.h"
 #include "lib/user_database/bound_values.h"
 #include "lib/user_database/code_form.h"
 #include "lib/user_database/read_session.h"
@@ -84,7 +85,8 @@ struct TDecidedRow {
 // reading the file.) The rows are a deque: it grows without moving them.
 class TRowsByCode {
  public:
-  explicit TRowsByCode(const std::deque<TDecidedRow>& rows) : rows_(rows) {}
+  TRowsByCode(const std::pmr::deque<TDecidedRow>& rows, std::pmr::memory_resource* memory)
+      : rows_(rows), slots_(memory) {}
   static constexpr std::size_t kNone = std::size_t(-1);
   // The index of the row with row `index`'s code: `index` when none had it
   // yet (it is then added).
@@ -119,7 +121,8 @@ class TRowsByCode {
     return at;
   }
   void Grow() {
-    std::vector<TSlot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+    std::pmr::vector<TSlot> old(std::max<std::size_t>(64, 2 * slots_.size()),
+                                slots_.get_allocator());
     old.swap(slots_);
     // The codes are distinct: each goes to the first empty slot, no row read.
     const std::size_t mask = slots_.size() - 1;
@@ -131,8 +134,8 @@ class TRowsByCode {
     }
   }
 
-  const std::deque<TDecidedRow>& rows_;
-  std::vector<TSlot> slots_;  // a power of two of them, or none
+  const std::pmr::deque<TDecidedRow>& rows_;
+  std::pmr::vector<TSlot> slots_;  // a power of two of them, or none
   std::size_t count_ = 0;
 };
 
@@ -143,8 +146,9 @@ struct TDecision {
   TDecision(const TDecision&) = delete;  // rowByCode refers to rows
   TDecision& operator=(const TDecision&) = delete;
 
-  std::deque<TDecidedRow> rows;
-  TRowsByCode rowByCode{rows};
+  THugePageResource memory;  // the rows' and the index's
+  std::pmr::deque<TDecidedRow> rows{&memory};
+  TRowsByCode rowByCode{rows, &memory};
   TImportResult result;
 };
 
@@ -232,7 +236,7 @@ std::string RereadDifference(const TPlainDatabase& database, const TDecision& de
     return (type == SQLITE_FLOAT || type == SQLITE_INTEGER) &&
            sqlite3_column_double(rows.Handle(), column) == expected;
   };
-  const std::deque<TDecidedRow>& decided = decision.rows;
+  const std::pmr::deque<TDecidedRow>& decided = decision.rows;
   std::vector<long> found(decided.size(), 0);
   std::size_t next = 0;  // the decided row an appended row in order would be
   while (rows.Step()) {
