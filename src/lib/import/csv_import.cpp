@@ -2,11 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +12,7 @@
 
 #include "lib/cli/command_line.h"
 #include "lib/cli/untrusted_text.h"
+#include "lib/import/decided_rows.h"
 #include "lib/memory/huge_page_resource.h"
 #include "lib/user_database/bound_values.h"
 #include "lib/user_database/code_form.h"
@@ -67,77 +66,6 @@ std::string CodeAsTyped(const std::string& typed, const std::string& stored) {
   if (typed != stored) named.append(" (stored as ").append(Excerpt(stored)).append(")");
   return named;
 }
-
-// A row of the file to be inserted: its line, the row, its code as stored
-// and how many of the table's rows it replaces.
-struct TDecidedRow {
-  long line;
-  long replaces;
-  TImportedRow row;
-  std::string storedCode;  // empty when CODE stores the code as typed (no copy kept)
-  const std::string& Code() const { return storedCode.empty() ? row.code : storedCode; }
-};
-
-// The decided rows, each found by its code as stored: an open-addressing
-// table of each row's index with its code's hash, so that growing it
-// touches no row and a probe compares codes only when the hashes agree.
-// (std::unordered_set's node per row and chained probes cost more than
-// reading the file.) The rows are a deque: it grows without moving them.
-class TRowsByCode {
- public:
-  TRowsByCode(const std::pmr::deque<TDecidedRow>& rows, std::pmr::memory_resource* memory)
-      : rows_(rows), slots_(memory) {}
-  static constexpr std::size_t kNone = std::size_t(-1);
-  // The index of the row with row `index`'s code: `index` when none had it
-  // yet (it is then added).
-  std::size_t Add(std::size_t index) {
-    if (2 * (count_ + 1) > slots_.size()) Grow();
-    const std::string_view code = rows_[index].Code();
-    const std::size_t hash = Hash(code);
-    TSlot& slot = slots_[Probe(hash, code)];
-    if (slot.index != kNone) return slot.index;
-    slot = {hash, index};
-    ++count_;
-    return index;
-  }
-  // The index of the row with `code`, or kNone.
-  std::size_t Find(std::string_view code) const {
-    return slots_.empty() ? kNone : slots_[Probe(Hash(code), code)].index;
-  }
-
- private:
-  struct TSlot {
-    std::size_t hash = 0, index = kNone;
-  };
-  static std::size_t Hash(std::string_view code) { return std::hash<std::string_view>()(code); }
-  // The slot holding `code`, or the empty one where it belongs. The table
-  // is never more than half full: an empty slot ends every probe.
-  std::size_t Probe(std::size_t hash, std::string_view code) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = hash & mask;
-    while (slots_[at].index != kNone &&
-           (slots_[at].hash != hash || rows_[slots_[at].index].Code() != code))
-      at = (at + 1) & mask;
-    return at;
-  }
-  void Grow() {
-    std::pmr::vector<TSlot> old(std::max<std::size_t>(64, 2 * slots_.size()),
-                                slots_.get_allocator());
-    old.swap(slots_);
-    // The codes are distinct: each goes to the first empty slot, no row read.
-    const std::size_t mask = slots_.size() - 1;
-    for (const TSlot& slot : old) {
-      if (slot.index == kNone) continue;
-      std::size_t at = slot.hash & mask;
-      while (slots_[at].index != kNone) at = (at + 1) & mask;
-      slots_[at] = slot;
-    }
-  }
-
-  const std::pmr::deque<TDecidedRow>& rows_;
-  std::pmr::vector<TSlot> slots_;  // a power of two of them, or none
-  std::size_t count_ = 0;
-};
 
 // What the one reading of the file decided: the rows to insert in the
 // file's order, each found by its code as stored.
