@@ -18,8 +18,9 @@ constexpr TProgramText kProgram = {
     "ellipsoid-editor-export",
     "Usage: ellipsoid-editor-export [--database FILE] --format proj-db --authority NAME\n"
     "                               --output FILE [--ellipsoids-only] [--force]\n"
-    "       ellipsoid-editor-export [--database FILE] --format csv|wkt [--authority NAME]\n"
+    "       ellipsoid-editor-export [--database FILE] --format wkt [--authority NAME]\n"
     "                               [--output FILE|-] [--force]\n"
+    "       ellipsoid-editor-export [--database FILE] --format csv [--output FILE|-] [--force]\n"
     "Reads the configured database, or FILE, read-only (also while the editor is\n"
     "open) and writes its ellipsoids for other tools, a and 1/f exactly as stored.\n"
     "--format proj-db writes a PROJ auxiliary database, with the schema of the\n"
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
   std::optional<TExportRequest> request = Parse(arguments);
   if (!request) {
     ComplainOfUsage(kProgram,
-                    "expects --format proj-db --authority NAME --output FILE, or --format csv|wkt");
+                    "expects --format proj-db --authority NAME --output FILE, --format wkt "
+                    "[--authority NAME], or --format csv");
     return 2;
   }
   try {
