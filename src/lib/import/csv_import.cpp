@@ -181,13 +181,13 @@ std::string RereadDifference(const TPlainDatabase& database, const TDecision& de
     const TImportedRow& bound = decided[index].row;
     if (text(1) != bound.name || !number(2, bound.a) || !number(3, bound.b) ||
         !number(4, bound.invF))
-      return "after the inserts the row with the code " + decided[index].Code() +
+      return "after the inserts the row with the code " + Excerpt(decided[index].Code()) +
              " does not hold the values inserted (a trigger, or a column's type?)";
   }
   for (std::size_t index = 0; index < decided.size(); ++index)
     if (found[index] != 1)
       return "after the inserts the table has " + std::to_string(found[index]) +
-             " rows with the code " + decided[index].Code() + ", not 1 (a trigger?)";
+             " rows with the code " + Excerpt(decided[index].Code()) + ", not 1 (a trigger?)";
   return "";
 }
 
@@ -269,8 +269,8 @@ TImportResult ImportCsv(const TImportRequest& request,
       sqlite3_reset(remove.Handle());
       remove.BindText(1, decided.Code());
       remove.Run();
-      if (const std::string difference =
-              session.ChangeDifference(decided.replaces, "deleting the code " + decided.Code());
+      if (const std::string difference = session.ChangeDifference(
+              decided.replaces, "deleting the code " + Excerpt(decided.Code()));
           !difference.empty())
         refuse(difference);
     }

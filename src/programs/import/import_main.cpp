@@ -1,10 +1,11 @@
 // ellipsoid-editor-import: inserts the rows of a CSV file into the
 // configured database (or the one named by --database), all or none, each
 // row read as the editor reads a number and taken when its figure is
-// plausible, after a safety copy of the file. Exit codes: 0 imported (or, with --dry-run,
-// importable); 1 refused (each refused line named on stderr; nothing written); 2 an error or wrong
-// arguments (nothing written); 3 the database is locked by another program, such as the editor
-// (nothing written).
+// plausible, after a safety copy of the file. Exit codes: 0 imported (or,
+// with --dry-run, importable); 1 refused (each refused line named on stderr;
+// nothing written); 2 an error or wrong arguments (nothing written); 3 the
+// database is locked by another program, such as the editor (nothing
+// written).
 #include <iostream>
 #include <optional>
 

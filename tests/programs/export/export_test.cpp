@@ -20,15 +20,13 @@
 #include <sstream>
 #include <thread>
 
+#include "programs/export/exported_rows.h"
 #include "support/database_file.h"
 #include "support/other_program.h"
 #include "support/program.h"
 #include "support/user_home.h"
 
 namespace {
-
-const std::string kExport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-export";
-const std::string kProjinfo = "/usr/bin/projinfo";  // proj-bin
 
 // A real table: no primary key, a non-ASCII name, a code that is no number,
 // doubles that need 17 digits, identical rows, and rows no tool can take.
@@ -47,44 +45,12 @@ const std::string kTable =
     "('Krassowsky 1940', '7024', 6378245, 6356863.0188, 298.3),"                        // 9
     "('Bessel 1841', ' 7004', 6377397.155, 6356078.963, 299.1528128);";                 // 10
 
-struct Exported {
-  std::string code, name;
-  double a, invF;
-};
-// The code, name and two doubles of each row `sql` selects.
-std::vector<Exported> Doubles(const std::string& database, const std::string& sql) {
-  std::vector<Exported> rows;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr);
-  while (sqlite3_step(select) == SQLITE_ROW)
-    rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
-                    sqlite3_column_double(select, 2), sqlite3_column_double(select, 3)});
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return rows;
-}
-
 // Rows 1, 2 and 9: the ones that can be ellipsoids.
-std::vector<Exported> Exportable(const std::string& database) {
-  return Doubles(database,
-                 "SELECT CODE, NAME, A, INV_F FROM ELLIPSOIDS WHERE rowid IN (1, 2, 9) ORDER BY "
-                 "rowid");
-}
-
-// A double's bits as Python's float.hex() writes them.
-std::string Hex(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%a", value);
-  std::string hex = text;
-  // C writes 0x1.8p+1, Python 0x1.8000000000000p+1: compare the parts.
-  const auto p = hex.find('p');
-  std::string mantissa = hex.substr(0, p), exponent = hex.substr(p);
-  if (mantissa.find('.') == std::string::npos) mantissa += ".";
-  mantissa.resize(4 + 13, '0');
-  return mantissa + exponent;
+std::vector<ExportedRow> Exportable(const std::string& database) {
+  return SelectedRows(
+      database,
+      "SELECT CODE, NAME, A, INV_F FROM ELLIPSOIDS WHERE rowid IN (1, 2, 9) ORDER BY "
+      "rowid");
 }
 
 std::string Digits15(double value) {
@@ -96,11 +62,6 @@ std::string Digits15(double value) {
 CommandResult Export(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), kExport);
   return RunCommand(arguments);
-}
-
-CommandResult WithAuxDb(const std::string& file, std::vector<std::string> command) {
-  command.insert(command.begin(), {"/usr/bin/env", "PROJ_AUX_DB=" + file});
-  return RunCommand(command);
 }
 
 class ExportTest : public ::testing::Test {
@@ -135,27 +96,27 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
             "after the code\n");
   EXPECT_TRUE(FileBytes(home.Database()) == before) << "the export wrote to the database";
 
-  const std::vector<Exported> rows = Exportable(home.Database());
+  const std::vector<ExportedRow> rows = Exportable(home.Database());
   ASSERT_EQ(rows.size(), 3u);
   // The file holds every double to the last bit.
-  for (const Exported& row : rows) {
-    const std::vector<Exported> held =
-        Doubles(aux,
-                "SELECT code, name, semi_major_axis, inv_flattening FROM ellipsoid WHERE auth_name "
-                "= 'ACME' AND code = '" +
-                    row.code + "'");
+  for (const ExportedRow& row : rows) {
+    const std::vector<ExportedRow> held = SelectedRows(
+        aux,
+        "SELECT code, name, semi_major_axis, inv_flattening FROM ellipsoid WHERE auth_name "
+        "= 'ACME' AND code = '" +
+            row.code + "'");
     ASSERT_EQ(held.size(), 1u) << row.code;
     EXPECT_EQ(held[0].name, row.name);
-    EXPECT_EQ(Hex(held[0].a), Hex(row.a));
-    EXPECT_EQ(Hex(held[0].invF), Hex(row.invF));
+    EXPECT_EQ(DoubleBytes(held[0].a), DoubleBytes(row.a));
+    EXPECT_EQ(DoubleBytes(held[0].invF), DoubleBytes(row.invF));
   }
   // pyproj, as a geodesist's script reads it: every double arrives to the
   // last bit, also those of row 2, which need 17 digits (PROJ reads a REAL
   // of its databases as SQLite's 15-digit text).
-  std::string script = "import pyproj\n";
-  for (const Exported& row : rows)
+  std::string script = "import pyproj, struct\nb = lambda x: struct.pack('<d', x).hex()\n";
+  for (const ExportedRow& row : rows)
     script += "e = pyproj.crs.Ellipsoid.from_authority('ACME', '" + row.code +
-              "')\nprint(e.name, e.semi_major_metre.hex(), e.inverse_flattening.hex(), "
+              "')\nprint(e.name, b(e.semi_major_metre), b(e.inverse_flattening), "
               "sep='|')\n";
   // PROJ lists the authority and its codes beside its own only when the
   // file has all of proj.db's schema.
@@ -165,17 +126,17 @@ TEST_F(ExportTest, ProjReadsEveryExportableRowAsTheFileHoldsItAndNoneOfTheOthers
   const CommandResult pyproj = WithAuxDb(aux, {"/usr/bin/python3", "-c", script});
   ASSERT_EQ(pyproj.exitCode, 0) << pyproj.errors;
   std::string expected;
-  for (const Exported& row : rows) {
+  for (const ExportedRow& row : rows) {
     const bool needs17 = row.code == "X-1";
     EXPECT_EQ(std::strtod(Digits15(row.a).c_str(), nullptr) != row.a, needs17) << row.code;
     EXPECT_EQ(std::strtod(Digits15(row.invF).c_str(), nullptr) != row.invF, needs17) << row.code;
-    expected += row.name + "|" + Hex(row.a) + "|" + Hex(row.invF) + "\n";
+    expected += row.name + "|" + DoubleBytes(row.a) + "|" + DoubleBytes(row.invF) + "\n";
   }
   expected += "True ['7024', '7030', 'X-1']\n";
   EXPECT_EQ(pyproj.output, expected);
 
   // projinfo, which prints 15 significant digits, finds each by its code.
-  for (const Exported& row : rows) {
+  for (const ExportedRow& row : rows) {
     const CommandResult projinfo =
         WithAuxDb(aux, {kProjinfo, "-k", "ellipsoid", "-o", "WKT2:2019", "-q", "ACME:" + row.code});
     EXPECT_EQ(projinfo.exitCode, 0) << projinfo.errors;

@@ -11,14 +11,13 @@
 #include <filesystem>
 #include <functional>
 
+#include "programs/export/exported_rows.h"
 #include "support/database_file.h"
 #include "support/program.h"
 #include "support/user_home.h"
 
 namespace {
 
-const std::string kExport = ELLIPSOID_BINARY_DIR "/ellipsoid-editor-export";
-const std::string kProjinfo = "/usr/bin/projinfo";        // proj-bin
 const std::string kGdalsrsinfo = "/usr/bin/gdalsrsinfo";  // gdal-bin
 
 // Codes as text ('0042'), doubles that need 17 digits, a sphere and one
@@ -35,47 +34,13 @@ const std::string kCustomTable =
     "('Slipped', 'SL', 63781370, 63567523, 298.257223563),"
     "('Sphere of seventeen digits', 'S17', 6371007.1809185012, 6371007.1809185012, 0);";
 
-struct Row {
-  std::string code, name;
-  double a, invF;
-};
-
-std::vector<Row> RowsOf(const std::string& database, const std::string& where) {
-  std::vector<Row> rows;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* select = nullptr;
-  sqlite3_prepare_v2(db, ("SELECT CODE, NAME, A, INV_F FROM ELLIPSOIDS WHERE " + where).c_str(), -1,
-                     &select, nullptr);
-  while (sqlite3_step(select) == SQLITE_ROW)
-    rows.push_back({reinterpret_cast<const char*>(sqlite3_column_text(select, 0)),
-                    reinterpret_cast<const char*>(sqlite3_column_text(select, 1)),
-                    sqlite3_column_double(select, 2), sqlite3_column_double(select, 3)});
-  sqlite3_finalize(select);
-  sqlite3_close(db);
-  return rows;
-}
-
-// A double's bytes as Python's struct.pack('<d', x).hex() writes them.
-std::string Bytes(double value) {
-  unsigned char bytes[sizeof value];
-  std::memcpy(bytes, &value, sizeof value);
-  std::string hex;
-  char pair[3];
-  for (unsigned char byte : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
+// The rows of `database` that `where` selects.
+std::vector<ExportedRow> RowsOf(const std::string& database, const std::string& where) {
+  return SelectedRows(database, "SELECT CODE, NAME, A, INV_F FROM ELLIPSOIDS WHERE " + where);
 }
 
 std::string CrsName(const std::string& ellipsoid) {
   return "Unknown datum based upon the " + ellipsoid + " ellipsoid";
-}
-
-CommandResult WithAuxDb(const std::string& file, std::vector<std::string> command) {
-  command.insert(command.begin(), {"/usr/bin/env", "PROJ_AUX_DB=" + file});
-  return RunCommand(command);
 }
 
 CommandResult ExportProjDb(const std::string& database, const std::string& output,
@@ -117,7 +82,7 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
     const std::string aux = home.File(std::string(c.name) + ".db");
     const CommandResult exported = ExportProjDb(database, aux);
     ASSERT_EQ(exported.exitCode, c.leftOut.empty() ? 0 : 1) << exported.errors;
-    const std::vector<Row> rows = RowsOf(database, c.exported);
+    const std::vector<ExportedRow> rows = RowsOf(database, c.exported);
     ASSERT_FALSE(rows.empty());
 
     // pyproj, both ways a script names a CRS: the CRS's ellipsoid is the
@@ -125,7 +90,7 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
     // those that need 17 digits.
     std::string script = "import pyproj, struct\nb = lambda x: struct.pack('<d', x).hex()\n";
     std::string expected;
-    for (const Row& row : rows) {
+    for (const ExportedRow& row : rows) {
       script += "e = pyproj.crs.Ellipsoid.from_authority('ACME', '" + row.code + "')\n";
       for (const std::string& crs : {"pyproj.CRS.from_authority('ACME', '" + row.code + "')",
                                      "pyproj.CRS.from_user_input('ACME:" + row.code + "')"})
@@ -133,7 +98,7 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
                   "\nprint(c.name, c.datum.name, c.is_geographic, c.to_authority(), "
                   "b(c.ellipsoid.semi_major_metre), b(c.ellipsoid.inverse_flattening), "
                   "b(e.semi_major_metre), b(e.inverse_flattening), sep='|')\n";
-      const std::string figures = Bytes(row.a) + "|" + Bytes(row.invF);
+      const std::string figures = DoubleBytes(row.a) + "|" + DoubleBytes(row.invF);
       const std::string line = CrsName(row.name) + "|" + CrsName(row.name) + "|True|('ACME', '" +
                                row.code + "')|" + figures + "|" + figures + "\n";
       expected += line + line;
@@ -141,7 +106,7 @@ TEST_F(ExportCrsTest, EveryClientResolvesEachCodeAsACrsOnItsEllipsoidToTheLastBi
     const CommandResult pyproj = WithAuxDb(aux, {"/usr/bin/python3", "-c", script});
     EXPECT_EQ(pyproj.output, expected) << pyproj.errors;
 
-    for (const Row& row : RowsOf(database, c.byCommand)) {
+    for (const ExportedRow& row : RowsOf(database, c.byCommand)) {
       SCOPED_TRACE(row.code);
       const CommandResult wkt =
           WithAuxDb(aux, {kProjinfo, "-o", "WKT2:2019", "-q", "ACME:" + row.code});
